@@ -1,0 +1,86 @@
+// Navigation: which paragraph or built-in screen is shown, the story path and side trips,
+// the Next and Prev targets, the opening sequence; and hotword choice.
+#pragma once
+
+#include <cstdint>
+
+namespace qm {
+
+struct Reader;
+
+enum SpecialScreen : int32_t {
+    kScreenNone = 0,
+    kScreenBookInfo = 1,
+    kScreenTitle = 2,
+    kScreenPresents = 3,
+    kScreenHelp = 4,
+    kScreenAbout = 6,
+    kScreenSoundSettings = 7,
+};
+
+enum NavTargetKind : int32_t {
+    kTargetNone = 0,
+    kTargetParagraph = 1,
+    kTargetScreen = 2,
+};
+
+struct NavTarget {
+    int32_t kind;
+    int16_t value;
+};
+
+enum GoMode : int32_t {
+    kGoFollow = 0,
+    kGoStory = 1,
+    kGoAside = 2,
+};
+
+constexpr int32_t kOpeningTimerId = 1;
+constexpr int32_t kOpeningDelayMs = 2000;
+
+// Fixed paragraph numbers.
+constexpr int16_t kBeginningParagraph = 2;
+constexpr int16_t kRestartParagraph = 3;
+constexpr int16_t kObjectiveParagraph = 4;
+constexpr int16_t kCreditsParagraph = 5;
+constexpr int16_t kInventoryParagraph = 6;
+constexpr int16_t kHintsParagraph = 7;
+
+struct ReaderState {
+    int16_t currentParagraph;
+    int16_t returnParagraph;
+    int32_t inStory;
+    int32_t pendingScreen;
+    int32_t rebuildRequested;
+    NavTarget nextTarget;
+    NavTarget prevTarget;
+    int32_t choiceBusy;
+    int32_t inventoryShown;
+    int32_t soundScreenShown;
+};
+
+void ShowSpecialScreen(Reader& r, int32_t screen);
+void GoToParagraph(Reader& r, int16_t paragraph, int32_t mode);
+void VisitParagraph(Reader& r, int16_t index);
+void SetNextParagraph(Reader& r, int16_t index);
+void SetPrevParagraph(Reader& r, int16_t index);
+void SetPrevScreen(Reader& r, int32_t screen);
+void RunSpecialScreen(Reader& r);
+void UpdateIconBar(Reader& r, int32_t returnEnabled, int32_t nextEnabled, int32_t prevEnabled);
+// The opening sequence's timer step.
+void OpeningTimerStep(Reader& r);
+
+// ---- Hotword choice ---------------------------------------------------------------------
+
+struct RandomGenerator {
+    uint32_t state;
+    uint8_t randomSeeded;
+};
+
+void chooseHotword(Reader& r, uint32_t controlId, const char* typedText);
+// 0 to 32767; seeded from the tick count at its first use.
+int32_t nextRandom(Reader& r);
+// 0 when the texts match, ignoring blanks and the case of a to z. A null b gives 1.
+int32_t compareAnswer(const char* a, const char* b);
+
+}  // namespace qm

@@ -1,0 +1,181 @@
+// The page on show: its display list, its controls, line layout, painting and scrolling.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+namespace qm {
+
+struct Reader;
+
+// ---- Display list -----------------------------------------------------------------------
+
+enum PageItemKind : int32_t {
+    kItemText = 1,
+    kItemAlignLeft = 2,
+    kItemAlignCentre = 3,
+    kItemAlignRight = 4,
+    kItemBoldOn = 5,
+    kItemBoldOff = 6,
+    kItemParagraphBreak = 8,
+    kItemLineBreak = 9,
+    kItemTab = 10,
+    kItemHeading = 12,
+    kItemPicture = 13,
+    kItemField = 14,
+    kItemButton = 15,
+};
+
+struct PageItem {
+    int32_t kind;
+    uint16_t value;  // Picture: bitmap id; Field, Button: the control's index
+    uint8_t staysOnLine;
+    const char* text;  // Text, Heading: inside the page text pool
+};
+
+constexpr int32_t kDisplayListSize = 400;
+constexpr int32_t kPageTextPoolSize = 2048;
+
+struct DisplayList {
+    PageItem items[kDisplayListSize];
+    int16_t count;
+};
+
+struct PageTextPool {
+    char chars[kPageTextPoolSize];
+    int16_t count;
+};
+
+void addText(Reader& r, const char* text);
+// Adds the buffer's text, empties the buffer and returns the length it had.
+int32_t addTextAndClear(Reader& r, char* buffer);
+void addHeading(Reader& r, const char* text);
+void addLineBreak(Reader& r);
+void addParagraphBreak(Reader& r);
+void addTab(Reader& r);
+void addBoldOn(Reader& r);
+void addBoldOff(Reader& r);
+void addAlignment(Reader& r, int16_t mode);
+void addPicture(Reader& r, int16_t pictureIndex, int32_t staysOnLine);
+void addPictureResource(Reader& r, uint16_t resourceId);
+
+// ---- Page controls ----------------------------------------------------------------------
+
+constexpr int32_t kMaxFields = 100;
+constexpr int32_t kMaxButtons = 100;
+constexpr int32_t kButtonTextSize = 200;
+constexpr int32_t kEditFieldIdBase = 4000;
+constexpr int32_t kHotwordButtonIdBase = 5000;
+constexpr uint32_t kAnswerEntered = 0x501;  // the notification of a committed field
+
+struct EditField {
+    int16_t width;
+    int16_t height;
+    int16_t y;
+    int32_t x;
+    int16_t maxChars;
+};
+
+struct HotwordButton {
+    int16_t width;
+    int16_t height;
+    int16_t y;
+    int32_t x;
+    int16_t textLength;
+    uint8_t bold;
+    Handle bitmap;
+    char text[kButtonTextSize];
+};
+
+struct PageControls {
+    EditField fields[kMaxFields];
+    Handle fieldWindows[kMaxFields];
+    int16_t fieldCount;
+    HotwordButton buttons[kMaxButtons];
+    Handle buttonWindows[kMaxButtons];
+    int16_t buttonCount;
+    int32_t provisionalY;  // where the next control is created before the first layout
+};
+
+// Each returns the new control's identifier; -1 when the page's table is full.
+int16_t addEditField(Reader& r, int16_t maxChars);
+int16_t addHotwordTextButton(Reader& r, const char* label);
+int16_t addHotwordPictureButton(Reader& r, int16_t pictureIndex);
+void addTextButton(Reader& r, const char* label, int16_t controlId);
+void addBitmapButton(Reader& r, int16_t pictureIndex, int16_t controlId);
+// Where the next control is created: the left edge of the client rectangle, below the
+// controls created so far during this build.
+Rect provisionalPlace(const Reader& r, int32_t width, int32_t height);
+// Enters a control that a screen created itself into the button table (with a Button
+// item); returns its index, or -1 when the table is full.
+int16_t enterScreenControl(Reader& r, Handle control, int16_t width, int16_t height);
+
+// Draws owner-drawn button `id` (5000 or more) on its surface.
+void drawHotwordButton(Reader& r, int32_t id, Surface surface, Rect area);
+// The key filter of the edit fields: Tab and Return commit the answer, Up and Down
+// scroll the page. True when the key was used.
+bool editFieldKey(Reader& r, int32_t fieldId, int32_t key);
+void destroyPageControls(Reader& r);
+
+// ---- Line layout ------------------------------------------------------------------------
+
+constexpr int32_t kLeftMargin = 24;
+constexpr int32_t kPendingItems = 10;
+constexpr int32_t kLineTextPoolSize = 200;
+constexpr int32_t kFitBufferSize = 500;
+
+struct LayoutState {
+    int32_t currentX;
+    int32_t currentY;
+    int32_t lineHeight;
+    int32_t leftMargin;
+    int32_t rightLimit;
+    int16_t alignment;
+    int32_t layoutBold;
+    int32_t drawBold;
+    int32_t tabUnit;
+    int32_t fontHeight;
+    int32_t averageCharWidth;
+};
+
+struct PendingItem {
+    int32_t kind;
+    uint16_t value;
+    int16_t width;
+    const char* text;
+};
+
+struct PendingLine {
+    PendingItem items[kPendingItems];
+    int16_t count;
+    char pool[kLineTextPoolSize];
+    int16_t poolCount;
+};
+
+int32_t fitText(Reader& r, char* out, const char* text, int32_t& lineHeight, int32_t& width,
+                Handle font);
+void flushLine(Reader& r);
+
+// ---- Painting and scrolling -------------------------------------------------------------
+
+constexpr int32_t kScrollLine = 16;
+constexpr int32_t kPageHeightAllowance = 43;  // client height minus this is the page height
+
+struct ScrollState {
+    int32_t pageOrigin;
+    int32_t pageHeight;
+    int32_t lastContentHeight;
+    int32_t lastPageHeight;
+    int32_t scrollMaximum;
+    int32_t controlsMoved;
+};
+
+void paintPage(Reader& r);
+void rebuildPage(Reader& r);
+void layOutPage(Reader& r);
+int32_t scrollPage(Reader& r, int32_t request);
+// WM_SIZE: the page height follows the client height.
+void setPageHeight(Reader& r, int32_t clientHeight);
+
+}  // namespace qm

@@ -1,0 +1,759 @@
+#include "platform/headless/headless.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace qm {
+
+namespace {
+
+constexpr int32_t kMaxPaintDepth = 8;  // a paint that keeps asking for paints is cut off here
+
+void copyText(char* out, const char* text, int32_t length) {
+    if (text == nullptr) {
+        out[0] = '\0';
+        return;
+    }
+    if (length < 0) {
+        length = static_cast<int32_t>(std::strlen(text));
+    }
+    if (length > kCallTextSize - 1) {
+        length = kCallTextSize - 1;
+    }
+    std::memcpy(out, text, static_cast<size_t>(length));
+    out[length] = '\0';
+}
+
+bool intersects(const Rect& a, const Rect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+}  // namespace
+
+const char* callKindName(CallKind kind) {
+    static const char* const names[] = {
+        "MessageBox",    "Confirm",       "CreateMainWindow", "ShowMainWindow", "Invalidate",
+        "Update",        "PostScroll",    "PostClose",        "PostQuit",       "BeginPaint",
+        "EndPaint",      "CreateFont",    "DeleteFont",       "DrawText",       "InvertRect",
+        "LoadBitmap",    "DeleteBitmap",  "DrawBitmap",       "CreateControl",  "DestroyControl",
+        "ShowControl",   "MoveControl",   "FocusControl",     "EnableControl",  "SetEditLimit",
+        "SetCheck",      "SetButtonImage", "SetScrollInfo",   "ScrollWindow",   "SetTimer",
+        "KillTimer",     "PlaySound",     "StopSound",        "OpenStateFile",  "ReadStateFile",
+        "WriteStateFile", "CloseStateFile", "RaiseRunningCopy",
+    };
+    auto index = static_cast<size_t>(kind);
+    return index < sizeof names / sizeof names[0] ? names[index] : "?";
+}
+
+HeadlessPlatform::HeadlessPlatform()
+    : log_(new Call[kLogCapacity]), controls_(new HeadlessControl[kMaxControls]) {
+    std::memset(log_.get(), 0, sizeof(Call) * kLogCapacity);
+    std::memset(controls_.get(), 0, sizeof(HeadlessControl) * kMaxControls);
+}
+
+Call& HeadlessPlatform::record(CallKind kind) {
+    static Call overflow;
+    if (logCount_ >= kLogCapacity) {
+        ++dropped_;
+        std::memset(&overflow, 0, sizeof overflow);
+        return overflow;
+    }
+    Call& c = log_[logCount_++];
+    std::memset(&c, 0, sizeof c);
+    c.kind = kind;
+    return c;
+}
+
+void HeadlessPlatform::clearLog() {
+    logCount_ = 0;
+    dropped_ = 0;
+}
+
+int32_t HeadlessPlatform::countCalls(CallKind kind) const {
+    int32_t n = 0;
+    for (int32_t i = 0; i < logCount_; ++i) {
+        if (log_[i].kind == kind) {
+            ++n;
+        }
+    }
+    return n;
+}
+
+const Call* HeadlessPlatform::lastCall(CallKind kind) const {
+    for (int32_t i = logCount_ - 1; i >= 0; --i) {
+        if (log_[i].kind == kind) {
+            return &log_[i];
+        }
+    }
+    return nullptr;
+}
+
+// ---- Messages -----------------------------------------------------------------------------
+
+void HeadlessPlatform::messageBox(const char* text, const char* caption) {
+    Call& c = record(CallKind::MessageBox);
+    copyText(c.text, text, -1);
+    copyText(c.caption, caption, -1);
+}
+
+bool HeadlessPlatform::confirm(const char* text, const char* caption) {
+    Call& c = record(CallKind::Confirm);
+    copyText(c.text, text, -1);
+    copyText(c.caption, caption, -1);
+    c.value = confirmAnswer ? 1 : 0;
+    return confirmAnswer;
+}
+
+// ---- Main window --------------------------------------------------------------------------
+
+bool HeadlessPlatform::createMainWindow(const char* title, Rect frame, const char* menuTitle,
+                                        const MenuItem* menu, int32_t menuCount) {
+    Call& c = record(CallKind::CreateMainWindow);
+    copyText(c.text, title, -1);
+    copyText(c.caption, menuTitle, -1);
+    c.rect = frame;
+    c.value = menuCount;
+    (void)menu;
+    windowExists_ = true;
+    // The frame less a caption and menu bar (41 pixels) and a border (4 on each side and
+    // a scroll bar of 17 on the right) is the client area.
+    int32_t width = frame.right - frame.left - 8 - 17;
+    int32_t height = frame.bottom - frame.top - 41 - 8;
+    client_ = Rect{0, 0, width < 0 ? 0 : width, height < 0 ? 0 : height};
+    if (events_ != nullptr) {
+        events_->onCreate();
+        events_->onSize(client_.right, client_.bottom);
+    }
+    return true;
+}
+
+void HeadlessPlatform::showMainWindow() {
+    record(CallKind::ShowMainWindow);
+    windowShown_ = true;
+    invalid_ = true;
+}
+
+void HeadlessPlatform::invalidate() {
+    record(CallKind::Invalidate);
+    invalid_ = true;
+}
+
+void HeadlessPlatform::update() {
+    record(CallKind::Update);
+    if (!invalid_ || events_ == nullptr || !windowExists_ || paintDepth_ >= kMaxPaintDepth) {
+        return;
+    }
+    invalid_ = false;
+    ++paintDepth_;
+    events_->onPaint();
+    --paintDepth_;
+}
+
+void HeadlessPlatform::postScroll(int32_t request) {
+    Call& c = record(CallKind::PostScroll);
+    c.id = request;
+    if (postedCount_ < kMaxPosted) {
+        posted_[postedCount_] = Posted::Scroll;
+        postedValue_[postedCount_] = request;
+        ++postedCount_;
+    }
+}
+
+void HeadlessPlatform::postClose() {
+    record(CallKind::PostClose);
+    if (postedCount_ < kMaxPosted) {
+        posted_[postedCount_] = Posted::Close;
+        postedValue_[postedCount_] = 0;
+        ++postedCount_;
+    }
+}
+
+void HeadlessPlatform::postQuit(int32_t exitCode) {
+    Call& c = record(CallKind::PostQuit);
+    c.value = exitCode;
+    quitPosted_ = true;
+    exitCode_ = exitCode;
+}
+
+void HeadlessPlatform::closeWindow() {
+    if (!windowExists_) {
+        return;
+    }
+    windowExists_ = false;
+    for (int32_t i = 0; i < controlCount_; ++i) {
+        controls_[i].alive = false;
+    }
+    if (events_ != nullptr) {
+        events_->onDestroy();
+    }
+}
+
+bool HeadlessPlatform::dispatchPosted() {
+    while (postedCount_ > 0 && windowExists_) {
+        Posted what = posted_[0];
+        int32_t value = postedValue_[0];
+        std::memmove(posted_, posted_ + 1, sizeof(Posted) * static_cast<size_t>(postedCount_ - 1));
+        std::memmove(postedValue_, postedValue_ + 1,
+                     sizeof(int32_t) * static_cast<size_t>(postedCount_ - 1));
+        --postedCount_;
+        if (what == Posted::Scroll) {
+            if (events_ != nullptr) {
+                events_->onVScroll(value);
+            }
+        } else {
+            closeWindow();
+        }
+    }
+    if (!windowExists_) {
+        postedCount_ = 0;
+    }
+    return windowExists_;
+}
+
+// ---- Painting and text --------------------------------------------------------------------
+
+void HeadlessPlatform::beginPaint() {
+    record(CallKind::BeginPaint);
+    invalid_ = false;
+}
+
+void HeadlessPlatform::endPaint() { record(CallKind::EndPaint); }
+
+Handle HeadlessPlatform::createFont(int32_t height, int32_t weight) {
+    Call& c = record(CallKind::CreateFont);
+    c.id = height;
+    c.value = weight;
+    if (fontCount_ >= kMaxFonts) {
+        return 0;
+    }
+    fontHeights_[fontCount_] = height;
+    fontWeights_[fontCount_] = weight;
+    fontAlive_[fontCount_] = true;
+    ++fontCount_;
+    c.handle = fontCount_;
+    return fontCount_;
+}
+
+void HeadlessPlatform::deleteFont(Handle font) {
+    Call& c = record(CallKind::DeleteFont);
+    c.handle = font;
+    if (font > 0 && font <= fontCount_) {
+        fontAlive_[font - 1] = false;
+    }
+}
+
+Size HeadlessPlatform::measureText(Handle font, const char* text, int32_t length) {
+    (void)text;
+    if (length < 0) {
+        length = 0;
+    }
+    if (font > 0 && font <= fontCount_ && fontAlive_[font - 1]) {
+        int32_t height = std::abs(fontHeights_[font - 1]) + 4;
+        int32_t width = fontWeights_[font - 1] >= 600 ? 8 : 7;
+        return Size{width * length, height};
+    }
+    return Size{defaultMetrics.averageCharWidth * length, defaultMetrics.height};
+}
+
+void HeadlessPlatform::drawText(Surface surface, Handle font, const char* text, int32_t length,
+                                Rect area, uint32_t flags) {
+    Call& c = record(CallKind::DrawText);
+    c.surface = surface;
+    c.handle = font;
+    c.rect = area;
+    c.mask = flags;
+    c.value = length;
+    copyText(c.text, text, length);
+}
+
+void HeadlessPlatform::invertRect(Surface surface, Rect area) {
+    Call& c = record(CallKind::InvertRect);
+    c.surface = surface;
+    c.rect = area;
+}
+
+// ---- Bitmaps ------------------------------------------------------------------------------
+
+void HeadlessPlatform::setBitmapCatalog(const BitmapResource* list, int32_t count) {
+    catalog_ = list;
+    catalogCount_ = count;
+}
+
+Handle HeadlessPlatform::loadBitmap(uint16_t resourceId) {
+    Call& c = record(CallKind::LoadBitmap);
+    c.id = resourceId;
+    bool known = false;
+    for (int32_t i = 0; i < catalogCount_; ++i) {
+        if (catalog_[i].id == resourceId) {
+            known = true;
+            break;
+        }
+    }
+    if (!known) {
+        return 0;
+    }
+    // Handles are not reused until the table is full (so that a double delete is caught);
+    // then the dead slots are used again.
+    int32_t slot = bitmapCount_;
+    if (slot >= kMaxBitmaps) {
+        slot = -1;
+        for (int32_t i = 0; i < kMaxBitmaps; ++i) {
+            int32_t k = (bitmapReuse_ + i) % kMaxBitmaps;
+            if (!bitmapAlive_[k]) {
+                slot = k;
+                break;
+            }
+        }
+        if (slot < 0) {
+            return 0;
+        }
+        bitmapReuse_ = (slot + 1) % kMaxBitmaps;
+    } else {
+        ++bitmapCount_;
+    }
+    bitmapIds_[slot] = resourceId;
+    bitmapAlive_[slot] = true;
+    c.handle = slot + 1;
+    return slot + 1;
+}
+
+bool HeadlessPlatform::bitmapSize(Handle bitmap, Size* size) {
+    if (bitmap <= 0 || bitmap > bitmapCount_ || !bitmapAlive_[bitmap - 1]) {
+        return false;
+    }
+    for (int32_t i = 0; i < catalogCount_; ++i) {
+        if (catalog_[i].id == bitmapIds_[bitmap - 1]) {
+            *size = Size{catalog_[i].width, catalog_[i].height};
+            return true;
+        }
+    }
+    return false;
+}
+
+void HeadlessPlatform::drawBitmap(Surface surface, Handle bitmap, int32_t x, int32_t y,
+                                  int32_t width, int32_t height) {
+    Call& c = record(CallKind::DrawBitmap);
+    c.surface = surface;
+    c.handle = bitmap;
+    c.id = (bitmap > 0 && bitmap <= bitmapCount_) ? bitmapIds_[bitmap - 1] : 0;
+    c.rect = Rect{x, y, x + width, y + height};
+}
+
+void HeadlessPlatform::deleteBitmap(Handle bitmap) {
+    Call& c = record(CallKind::DeleteBitmap);
+    c.handle = bitmap;
+    if (bitmap <= 0 || bitmap > bitmapCount_) {
+        return;
+    }
+    c.id = bitmapIds_[bitmap - 1];
+    if (!bitmapAlive_[bitmap - 1]) {
+        ++doubleDeletes_;
+        return;
+    }
+    bitmapAlive_[bitmap - 1] = false;
+}
+
+int32_t HeadlessPlatform::aliveBitmaps() const {
+    int32_t n = 0;
+    for (int32_t i = 0; i < bitmapCount_; ++i) {
+        n += bitmapAlive_[i] ? 1 : 0;
+    }
+    return n;
+}
+
+// ---- Controls -----------------------------------------------------------------------------
+
+HeadlessControl* HeadlessPlatform::liveControl(Handle handle) {
+    if (handle <= 0 || handle > controlCount_ || !controls_[handle - 1].alive) {
+        return nullptr;
+    }
+    return &controls_[handle - 1];
+}
+
+const HeadlessControl* HeadlessPlatform::control(Handle handle) const {
+    if (handle <= 0 || handle > controlCount_) {
+        return nullptr;
+    }
+    return &controls_[handle - 1];
+}
+
+Handle HeadlessPlatform::controlById(int32_t id) const {
+    for (int32_t i = controlCount_ - 1; i >= 0; --i) {
+        if (controls_[i].alive && controls_[i].id == id) {
+            return i + 1;
+        }
+    }
+    return 0;
+}
+
+int32_t HeadlessPlatform::aliveControls() const {
+    int32_t n = 0;
+    for (int32_t i = 0; i < controlCount_; ++i) {
+        n += controls_[i].alive ? 1 : 0;
+    }
+    return n;
+}
+
+Handle HeadlessPlatform::createControl(ControlKind kind, int32_t id, const char* text,
+                                       Rect area) {
+    Call& c = record(CallKind::CreateControl);
+    c.id = id;
+    c.value = static_cast<int32_t>(kind);
+    c.rect = area;
+    copyText(c.text, text, -1);
+    if (failControls || (failKindOnly && kind == failKind) || !windowExists_) {
+        return 0;
+    }
+    // Handles are not reused until the table is full, so that a stale handle is caught;
+    // then the dead slots are used again (a long random playthrough gets that far).
+    int32_t slot = controlCount_;
+    if (slot >= kMaxControls) {
+        slot = -1;
+        for (int32_t i = 0; i < kMaxControls; ++i) {
+            int32_t k = (reuseCursor_ + i) % kMaxControls;
+            if (!controls_[k].alive) {
+                slot = k;
+                break;
+            }
+        }
+        if (slot < 0) {
+            return 0;
+        }
+        reuseCursor_ = (slot + 1) % kMaxControls;
+    } else {
+        ++controlCount_;
+    }
+    HeadlessControl& ctl = controls_[slot];
+    std::memset(&ctl, 0, sizeof ctl);
+    ctl.alive = true;
+    ctl.kind = kind;
+    ctl.id = id;
+    ctl.rect = area;
+    ctl.visible = true;
+    ctl.enabled = true;
+    if (kind != ControlKind::EditField) {
+        copyText(ctl.text, text, -1);
+    }
+    c.handle = slot + 1;
+    return slot + 1;
+}
+
+void HeadlessPlatform::destroyControl(Handle handle) {
+    Call& c = record(CallKind::DestroyControl);
+    c.handle = handle;
+    if (HeadlessControl* ctl = liveControl(handle)) {
+        c.id = ctl->id;
+        ctl->alive = false;
+        if (focus_ == handle) {
+            focus_ = 0;
+        }
+    }
+}
+
+void HeadlessPlatform::showControl(Handle handle, bool visible) {
+    Call& c = record(CallKind::ShowControl);
+    c.handle = handle;
+    c.value = visible ? 1 : 0;
+    if (HeadlessControl* ctl = liveControl(handle)) {
+        c.id = ctl->id;
+        ctl->visible = visible;
+    }
+}
+
+void HeadlessPlatform::moveControl(Handle handle, Rect area, bool repaint) {
+    Call& c = record(CallKind::MoveControl);
+    c.handle = handle;
+    c.rect = area;
+    c.value = repaint ? 1 : 0;
+    if (HeadlessControl* ctl = liveControl(handle)) {
+        c.id = ctl->id;
+        ctl->rect = area;
+    }
+}
+
+void HeadlessPlatform::focusControl(Handle handle) {
+    Call& c = record(CallKind::FocusControl);
+    c.handle = handle;
+    if (HeadlessControl* ctl = liveControl(handle)) {
+        c.id = ctl->id;
+        focus_ = handle;
+    }
+}
+
+void HeadlessPlatform::enableControl(Handle handle, bool enabled) {
+    Call& c = record(CallKind::EnableControl);
+    c.handle = handle;
+    c.value = enabled ? 1 : 0;
+    if (HeadlessControl* ctl = liveControl(handle)) {
+        c.id = ctl->id;
+        ctl->enabled = enabled;
+    }
+}
+
+void HeadlessPlatform::setEditLimit(Handle handle, int32_t maxChars) {
+    Call& c = record(CallKind::SetEditLimit);
+    c.handle = handle;
+    c.value = maxChars;
+    if (HeadlessControl* ctl = liveControl(handle)) {
+        c.id = ctl->id;
+        ctl->limit = maxChars;
+    }
+}
+
+int32_t HeadlessPlatform::getControlText(Handle handle, char* buffer, int32_t size) {
+    if (size <= 0) {
+        return 0;
+    }
+    HeadlessControl* ctl = liveControl(handle);
+    if (ctl == nullptr) {
+        buffer[0] = '\0';
+        return 0;
+    }
+    auto length = static_cast<int32_t>(std::strlen(ctl->text));
+    if (length > size - 1) {
+        length = size - 1;
+    }
+    std::memcpy(buffer, ctl->text, static_cast<size_t>(length));
+    buffer[length] = '\0';
+    return length;
+}
+
+void HeadlessPlatform::typeText(Handle handle, const char* text) {
+    HeadlessControl* ctl = liveControl(handle);
+    if (ctl == nullptr) {
+        return;
+    }
+    auto length = static_cast<int32_t>(std::strlen(text));
+    if (ctl->limit > 0 && length > ctl->limit) {
+        length = ctl->limit;
+    }
+    copyText(ctl->text, text, length);
+}
+
+void HeadlessPlatform::setCheck(Handle handle, bool checked) {
+    Call& c = record(CallKind::SetCheck);
+    c.handle = handle;
+    c.value = checked ? 1 : 0;
+    if (HeadlessControl* ctl = liveControl(handle)) {
+        c.id = ctl->id;
+        ctl->checked = checked;
+    }
+}
+
+bool HeadlessPlatform::getCheck(Handle handle) {
+    HeadlessControl* ctl = liveControl(handle);
+    return ctl != nullptr && ctl->checked;
+}
+
+void HeadlessPlatform::setButtonImage(Handle handle, Handle bitmap) {
+    Call& c = record(CallKind::SetButtonImage);
+    c.handle = handle;
+    c.value = bitmap;
+    if (bitmap > 0 && bitmap <= bitmapCount_) {
+        c.mask = bitmapIds_[bitmap - 1];
+    }
+    if (HeadlessControl* ctl = liveControl(handle)) {
+        c.id = ctl->id;
+        ctl->image = bitmap;
+    }
+}
+
+void HeadlessPlatform::click(Handle handle) {
+    HeadlessControl* ctl = liveControl(handle);
+    if (ctl == nullptr || !ctl->enabled || events_ == nullptr) {
+        return;
+    }
+    if (ctl->kind == ControlKind::CheckBox) {
+        ctl->checked = !ctl->checked;
+    }
+    events_->onCommand(static_cast<uint32_t>(ctl->id), 0);
+}
+
+// ---- Scrolling ----------------------------------------------------------------------------
+
+void HeadlessPlatform::setScrollInfo(const ScrollInfo& info, uint32_t mask, bool redraw) {
+    Call& c = record(CallKind::SetScrollInfo);
+    c.scroll = info;
+    c.mask = mask;
+    c.value = redraw ? 1 : 0;
+    scroll_.set(info, mask);
+}
+
+void HeadlessPlatform::scrollWindow(int32_t dy, Rect area) {
+    Call& c = record(CallKind::ScrollWindow);
+    c.value = dy;
+    c.rect = area;
+    for (int32_t i = 0; i < controlCount_; ++i) {
+        HeadlessControl& ctl = controls_[i];
+        if (ctl.alive && intersects(ctl.rect, area)) {
+            ctl.rect.top += dy;
+            ctl.rect.bottom += dy;
+        }
+    }
+    invalid_ = true;
+}
+
+// ---- Timers and sound ---------------------------------------------------------------------
+
+void HeadlessPlatform::setTimer(int32_t id, int32_t milliseconds) {
+    Call& c = record(CallKind::SetTimer);
+    c.id = id;
+    c.value = milliseconds;
+    Timer* slot = nullptr;
+    for (Timer& t : timers_) {
+        if (t.active && t.id == id) {
+            slot = &t;
+            break;
+        }
+    }
+    if (slot == nullptr) {
+        for (Timer& t : timers_) {
+            if (!t.active) {
+                slot = &t;
+                break;
+            }
+        }
+    }
+    if (slot == nullptr) {
+        return;
+    }
+    uint32_t period = milliseconds < 1 ? 1u : static_cast<uint32_t>(milliseconds);
+    *slot = Timer{id, period, now_ + period, true};
+}
+
+void HeadlessPlatform::killTimer(int32_t id) {
+    Call& c = record(CallKind::KillTimer);
+    c.id = id;
+    for (Timer& t : timers_) {
+        if (t.active && t.id == id) {
+            t.active = false;
+        }
+    }
+}
+
+bool HeadlessPlatform::timerActive(int32_t id) const {
+    for (const Timer& t : timers_) {
+        if (t.active && t.id == id) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void HeadlessPlatform::advanceTime(uint32_t milliseconds) {
+    uint32_t end = now_ + milliseconds;
+    for (;;) {
+        Timer* next = nullptr;
+        for (Timer& t : timers_) {
+            if (t.active && t.due <= end && (next == nullptr || t.due < next->due)) {
+                next = &t;
+            }
+        }
+        if (next == nullptr) {
+            break;
+        }
+        now_ = next->due;
+        next->due += next->period;  // a timer repeats until it is killed
+        if (events_ != nullptr && windowExists_) {
+            events_->onTimer(next->id);
+        }
+        dispatchPosted();
+    }
+    now_ = end;
+}
+
+void HeadlessPlatform::playSound(const char* resourceName) {
+    Call& c = record(CallKind::PlaySound);
+    copyText(c.text, resourceName, -1);
+    copyText(playing_, resourceName, -1);
+}
+
+void HeadlessPlatform::stopSound() {
+    record(CallKind::StopSound);
+    playing_[0] = '\0';
+}
+
+// ---- Saved-state file ---------------------------------------------------------------------
+
+void HeadlessPlatform::setStateFile(const uint8_t* data, int32_t size) {
+    if (size > kMaxFileSize) {
+        size = kMaxFileSize;
+    }
+    if (size > 0) {
+        std::memcpy(fileData_, data, static_cast<size_t>(size));
+    }
+    fileSize_ = size < 0 ? 0 : size;
+    fileExists_ = true;
+}
+
+void HeadlessPlatform::removeStateFile() {
+    fileExists_ = false;
+    fileSize_ = 0;
+    fileHidden_ = false;
+}
+
+bool HeadlessPlatform::stateFileExists(const char* name) {
+    (void)name;
+    return fileExists_;
+}
+
+bool HeadlessPlatform::openStateFile(const char* name, bool createNew) {
+    Call& c = record(CallKind::OpenStateFile);
+    copyText(c.text, name, -1);
+    c.value = createNew ? 1 : 0;
+    if (stateFileHeldElsewhere || fileOpen_ || (createNew && fileExists_) ||
+        (!createNew && !fileExists_)) {
+        return false;
+    }
+    if (createNew) {
+        fileExists_ = true;
+        fileHidden_ = true;
+        fileSize_ = 0;
+    }
+    fileOpen_ = true;
+    return true;
+}
+
+int32_t HeadlessPlatform::readStateFile(uint8_t* buffer, int32_t size) {
+    Call& c = record(CallKind::ReadStateFile);
+    if (!fileOpen_ || size <= 0) {
+        return 0;
+    }
+    int32_t n = fileSize_ < size ? fileSize_ : size;
+    std::memcpy(buffer, fileData_, static_cast<size_t>(n));
+    c.value = n;
+    return n;
+}
+
+bool HeadlessPlatform::writeStateFile(const uint8_t* data, int32_t size) {
+    Call& c = record(CallKind::WriteStateFile);
+    c.value = size;
+    if (!fileOpen_ || size < 0 || size > kMaxFileSize) {
+        return false;
+    }
+    std::memcpy(fileData_, data, static_cast<size_t>(size));
+    if (size > fileSize_) {
+        fileSize_ = size;
+    }
+    return true;
+}
+
+void HeadlessPlatform::closeStateFile() {
+    record(CallKind::CloseStateFile);
+    fileOpen_ = false;
+}
+
+bool HeadlessPlatform::raiseRunningCopy(const char* className) {
+    Call& c = record(CallKind::RaiseRunningCopy);
+    copyText(c.text, className, -1);
+    c.value = runningCopy ? 1 : 0;
+    return runningCopy;
+}
+
+void HeadlessPlatform::osVersion(int32_t* major, int32_t* minor) {
+    *major = osMajor;
+    *minor = osMinor;
+}
+
+}  // namespace qm

@@ -1,0 +1,286 @@
+// A platform with no screen: deterministic metrics, an in-memory saved-state file, a
+// clock that only moves when told, and a log of every call. The tests and the author
+// tools run the reader on it.
+//
+// Metrics: the window's default font is 16 pixels high with an average character width
+// of 7. A page font of height h (the negative em height given to createFont) measures
+// |h| + 4 pixels high, and every character is 7 pixels wide in a light font (weight
+// below 600) and 8 in a bold one. Bitmaps take their sizes from a catalogue of resource
+// identifiers; an identifier that is not in it fails to load.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/platform.h"
+#include "platform/scroll_model.h"
+
+namespace qm {
+
+enum class CallKind : int32_t {
+    MessageBox,
+    Confirm,
+    CreateMainWindow,
+    ShowMainWindow,
+    Invalidate,
+    Update,
+    PostScroll,
+    PostClose,
+    PostQuit,
+    BeginPaint,
+    EndPaint,
+    CreateFont,
+    DeleteFont,
+    DrawText,
+    InvertRect,
+    LoadBitmap,
+    DeleteBitmap,
+    DrawBitmap,
+    CreateControl,
+    DestroyControl,
+    ShowControl,
+    MoveControl,
+    FocusControl,
+    EnableControl,
+    SetEditLimit,
+    SetCheck,
+    SetButtonImage,
+    SetScrollInfo,
+    ScrollWindow,
+    SetTimer,
+    KillTimer,
+    PlaySound,
+    StopSound,
+    OpenStateFile,
+    ReadStateFile,
+    WriteStateFile,
+    CloseStateFile,
+    RaiseRunningCopy,
+};
+
+const char* callKindName(CallKind kind);
+
+constexpr int32_t kCallTextSize = 256;
+
+// One recorded call. The fields a call does not use stay 0.
+struct Call {
+    CallKind kind;
+    Handle handle;   // the font, bitmap or control the call is about, or the one created
+    Surface surface; // drawing calls
+    int32_t id;      // control, timer or bitmap resource identifier; scroll request
+    int32_t value;   // flags, weight, limit, check state, visibility, exit code, dy...
+    uint32_t mask;   // scroll-info mask, text flags
+    Rect rect;
+    ScrollInfo scroll;
+    char text[kCallTextSize];  // texts, truncated to fit
+    char caption[kCallTextSize];
+};
+
+struct BitmapResource {
+    uint16_t id;
+    int32_t width;
+    int32_t height;
+};
+
+struct HeadlessControl {
+    bool alive;
+    ControlKind kind;
+    int32_t id;
+    Rect rect;
+    bool visible;
+    bool enabled;
+    bool checked;
+    int32_t limit;  // 0: no limit
+    Handle image;
+    char text[kCallTextSize];
+};
+
+class HeadlessPlatform final : public Platform {
+public:
+    static constexpr int32_t kLogCapacity = 16384;
+    static constexpr int32_t kMaxControls = 4096;
+    static constexpr int32_t kMaxBitmaps = 4096;
+    static constexpr int32_t kMaxFonts = 64;
+    static constexpr int32_t kMaxPosted = 64;
+    static constexpr int32_t kMaxFileSize = 4096;
+
+    HeadlessPlatform();
+
+    // ---- Settings a test may change before it starts the reader -------------------------
+    int32_t screenHeightValue = 768;
+    int32_t dpiValue = 96;
+    TextMetrics defaultMetrics{16, 7};
+    bool confirmAnswer = true;      // what the next Yes/No box answers
+    bool failControls = false;      // every createControl fails
+    ControlKind failKind = ControlKind::EditField;
+    bool failKindOnly = false;      // only controls of failKind fail
+    uint32_t lastErrorValue = 8;    // what lastError() reports
+    int32_t osMajor = 5;
+    int32_t osMinor = 1;
+    bool runningCopy = false;       // raiseRunningCopy finds a running copy
+    bool stateFileHeldElsewhere = false;  // another process holds the saved-state file
+
+    // The catalogue of bitmap resources; the list must outlive the platform.
+    void setBitmapCatalog(const BitmapResource* list, int32_t count);
+    // The in-memory saved-state file.
+    void setStateFile(const uint8_t* data, int32_t size);  // it now exists with these bytes
+    void removeStateFile();
+    bool stateFilePresent() const { return fileExists_; }
+    bool stateFileHidden() const { return fileHidden_; }
+    bool stateFileOpen() const { return fileOpen_; }
+    int32_t stateFileSize() const { return fileSize_; }
+    const uint8_t* stateFileData() const { return fileData_; }
+
+    // ---- Driving the reader as the event loop would -------------------------------------
+    // Delivers every posted event (scrolls, close); true while the window exists.
+    bool dispatchPosted();
+    // Moves the clock on and fires the timers that fall due.
+    void advanceTime(uint32_t milliseconds);
+    bool timerActive(int32_t id) const;
+    bool windowExists() const { return windowExists_; }
+    bool quitPosted() const { return quitPosted_; }
+    int32_t exitCode() const { return exitCode_; }
+    // Sets a control's text as if the reader had typed it (cut to the field's limit).
+    void typeText(Handle control, const char* text);
+    // A click on a control: toggles a check box, then reports the command.
+    void click(Handle control);
+    void closeWindow();  // the window's close box
+
+    // ---- What happened ------------------------------------------------------------------
+    int32_t callCount() const { return logCount_; }
+    const Call& call(int32_t index) const { return log_[index]; }
+    int32_t countCalls(CallKind kind) const;
+    // The last call of a kind, or null.
+    const Call* lastCall(CallKind kind) const;
+    void clearLog();
+    int32_t droppedCalls() const { return dropped_; }
+    // Controls by handle (null for none) and by control identifier (the newest alive).
+    const HeadlessControl* control(Handle handle) const;
+    Handle controlById(int32_t id) const;
+    int32_t aliveControls() const;
+    int32_t aliveBitmaps() const;
+    int32_t doubleDeletes() const { return doubleDeletes_; }  // deletes of dead handles
+    Handle focusedControl() const { return focus_; }
+    const ScrollModel& scrollBar() const { return scroll_; }
+    const char* playingSound() const { return playing_; }  // empty when silent
+    int32_t paintDepth() const { return paintDepth_; }
+
+    // ---- Platform ------------------------------------------------------------------------
+    void setEventSink(WindowEvents* events) override { events_ = events; }
+    void messageBox(const char* text, const char* caption) override;
+    bool confirm(const char* text, const char* caption) override;
+    int32_t screenHeight() override { return screenHeightValue; }
+    int32_t screenDpi() override { return dpiValue; }
+    bool createMainWindow(const char* title, Rect frame, const char* menuTitle,
+                          const MenuItem* menu, int32_t menuCount) override;
+    void showMainWindow() override;
+    Rect clientRect() override { return client_; }
+    void invalidate() override;
+    void update() override;
+    void postScroll(int32_t request) override;
+    void postClose() override;
+    void postQuit(int32_t exitCode) override;
+    void beginPaint() override;
+    void endPaint() override;
+    Handle createFont(int32_t height, int32_t weight) override;
+    void deleteFont(Handle font) override;
+    TextMetrics defaultFontMetrics() override { return defaultMetrics; }
+    Size measureText(Handle font, const char* text, int32_t length) override;
+    void drawText(Surface surface, Handle font, const char* text, int32_t length, Rect area,
+                  uint32_t flags) override;
+    void invertRect(Surface surface, Rect area) override;
+    Handle loadBitmap(uint16_t resourceId) override;
+    bool bitmapSize(Handle bitmap, Size* size) override;
+    void drawBitmap(Surface surface, Handle bitmap, int32_t x, int32_t y, int32_t width,
+                    int32_t height) override;
+    void deleteBitmap(Handle bitmap) override;
+    Handle createControl(ControlKind kind, int32_t id, const char* text, Rect area) override;
+    void destroyControl(Handle control) override;
+    void showControl(Handle control, bool visible) override;
+    void moveControl(Handle control, Rect area, bool repaint) override;
+    void focusControl(Handle control) override;
+    void enableControl(Handle control, bool enabled) override;
+    void setEditLimit(Handle control, int32_t maxChars) override;
+    int32_t getControlText(Handle control, char* buffer, int32_t size) override;
+    void setCheck(Handle control, bool checked) override;
+    bool getCheck(Handle control) override;
+    void setButtonImage(Handle control, Handle bitmap) override;
+    uint32_t lastError() override { return lastErrorValue; }
+    void setScrollInfo(const ScrollInfo& info, uint32_t mask, bool redraw) override;
+    ScrollInfo getScrollInfo() override { return scroll_.get(); }
+    void scrollWindow(int32_t dy, Rect area) override;
+    void setTimer(int32_t id, int32_t milliseconds) override;
+    void killTimer(int32_t id) override;
+    uint32_t tickCount() override { return now_; }
+    void playSound(const char* resourceName) override;
+    void stopSound() override;
+    bool stateFileExists(const char* name) override;
+    bool openStateFile(const char* name, bool createNew) override;
+    int32_t readStateFile(uint8_t* buffer, int32_t size) override;
+    bool writeStateFile(const uint8_t* data, int32_t size) override;
+    void closeStateFile() override;
+    bool raiseRunningCopy(const char* className) override;
+    void osVersion(int32_t* major, int32_t* minor) override;
+
+    uint32_t now_ = 0;
+
+private:
+    Call& record(CallKind kind);
+    HeadlessControl* liveControl(Handle handle);
+
+    WindowEvents* events_ = nullptr;
+    std::unique_ptr<Call[]> log_;
+    int32_t logCount_ = 0;
+    int32_t dropped_ = 0;
+
+    const BitmapResource* catalog_ = nullptr;
+    int32_t catalogCount_ = 0;
+    uint16_t bitmapIds_[kMaxBitmaps] = {};
+    bool bitmapAlive_[kMaxBitmaps] = {};
+    int32_t bitmapCount_ = 0;
+    int32_t bitmapReuse_ = 0;
+    int32_t doubleDeletes_ = 0;
+
+    int32_t fontHeights_[kMaxFonts] = {};
+    int32_t fontWeights_[kMaxFonts] = {};
+    bool fontAlive_[kMaxFonts] = {};
+    int32_t fontCount_ = 0;
+
+    std::unique_ptr<HeadlessControl[]> controls_;
+    int32_t controlCount_ = 0;
+    int32_t reuseCursor_ = 0;
+    Handle focus_ = 0;
+
+    bool windowExists_ = false;
+    bool windowShown_ = false;
+    Rect client_{0, 0, 0, 0};
+    bool invalid_ = false;
+    int32_t paintDepth_ = 0;
+
+    enum class Posted : int32_t { Scroll, Close };
+    Posted posted_[kMaxPosted] = {};
+    int32_t postedValue_[kMaxPosted] = {};
+    int32_t postedCount_ = 0;
+    bool quitPosted_ = false;
+    int32_t exitCode_ = 0;
+
+    ScrollModel scroll_;
+
+    struct Timer {
+        int32_t id;
+        uint32_t period;
+        uint32_t due;
+        bool active;
+    };
+    Timer timers_[4] = {};
+
+    char playing_[kCallTextSize] = {};
+
+    uint8_t fileData_[kMaxFileSize] = {};
+    int32_t fileSize_ = 0;
+    bool fileExists_ = false;
+    bool fileHidden_ = false;
+    bool fileOpen_ = false;
+};
+
+}  // namespace qm

@@ -1,0 +1,62 @@
+// The whole state of one reader: the book it reads, the platform it runs on, and one
+// instance of every record of the running program. A test makes a fresh one; the
+// program makes exactly one. Nothing in it is allocated after construction.
+#pragma once
+
+#include "book/book.h"
+#include "interpreter/interpreter.h"
+#include "navigation/navigation.h"
+#include "page/page.h"
+#include "platform/platform.h"
+#include "screens/screens.h"
+#include "shell/shell.h"
+
+namespace qm {
+
+struct Reader final : WindowEvents {
+    Reader(const Book& book, Platform& platform);
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+
+    const Book& book;
+    Platform& platform;
+
+    // Story state and interpreter.
+    StoryState story;
+    MarkupScanner scanner;
+    ConditionEvaluator conditions;
+    HotwordTable hotwords;
+    char paragraphText[kParagraphTextSize];
+
+    // The page on show.
+    DisplayList displayList;
+    PageTextPool textPool;
+    int32_t buildBold;
+    PageControls controls;
+    LayoutState layout;
+    PendingLine pending;
+    char fitBuffer[kFitBufferSize];
+    ScrollState scroll;
+
+    // Navigation, choice, shell and screens.
+    ReaderState state;
+    RandomGenerator random;
+    SavedState saved;
+    MainWindow window;
+    ScreenState screens;
+
+    // The main window's events (the window procedure).
+    void onCreate() override;
+    void onSize(int32_t clientWidth, int32_t clientHeight) override;
+    void onPaint() override;
+    void onCommand(uint32_t id, uint32_t notification) override;
+    bool onKeyDown(int32_t key) override;
+    bool onEditKey(int32_t fieldId, int32_t key) override;
+    void onTimer(int32_t id) override;
+    void onVScroll(int32_t request) override;
+    void onDrawItem(int32_t id, Surface surface, Rect area) override;
+    void onSizing(Rect* proposed) override;
+    void onDestroy() override;
+};
+
+}  // namespace qm

@@ -1,0 +1,109 @@
+// The reader shell: start-up, the saved state and shutdown; the main window with its
+// menu, icon bar, keys and fonts; the sound cues.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+namespace qm {
+
+struct Reader;
+
+// ---- Saved state ------------------------------------------------------------------------
+
+constexpr const char* kWindowClassName = "Tavrel3Quillmoor";
+constexpr int32_t kFileNameSize = 200;
+constexpr int32_t SAVED_STATE_SIZE = 72;
+constexpr uint32_t SAVED_STATE_MARKER = 84;
+
+// Offsets in the 72-byte little-endian record.
+constexpr int32_t kSavedParagraph = 0;   // i16
+constexpr int32_t kSavedSound = 2;       // u8, the live sound setting
+constexpr int32_t kSavedMarker = 28;     // u32
+constexpr int32_t kSavedItemSlots = 32;  // 16-byte slots: value at +4, held at +5
+constexpr int32_t kSavedItemSlotSize = 16;
+constexpr int32_t kSavedItemSlotCount = 2;
+constexpr int32_t kSavedSnapshots = 64;  // held, value of item 0; held, value of item 1
+constexpr int32_t kSavedRestartSaved = 68;
+
+struct SavedState {
+    uint8_t bytes[SAVED_STATE_SIZE];
+};
+
+// Opens the saved-state file (the single-instance lock) and restores the reader's place.
+// False when the reader must not start; exitCode is then the process's exit status.
+bool startUp(Reader& r, int32_t* exitCode);
+// After the event loop: writes the state back and closes the file; returns the exit code.
+int32_t shutDown(Reader& r);
+// Creates, shows and paints the main window (the last steps of start-up).
+void createMainWindow(Reader& r);
+
+// ---- Main window ------------------------------------------------------------------------
+
+constexpr int32_t ICON_BAR_HEIGHT = 25;
+constexpr int32_t kIconButtons = 6;
+
+enum CommandId : int32_t {
+    IDM_BEGINNING = 500,
+    IDM_INFORMATION = 501,
+    IDM_RESTART = 502,
+    IDM_OBJECTIVE = 503,
+    IDM_SOUNDS = 504,
+    IDM_HINTS = 506,
+    IDM_ABOUT = 507,
+    IDM_CREDITS = 508,
+    IDM_EXIT = 509,
+    IDC_RETURN = 510,
+    IDC_NEXT = 511,
+    IDC_PREV = 512,
+    IDC_HELP = 513,
+    IDC_SOUND = 518,
+    IDC_SOUND_OK = 519,
+};
+
+// Icon-bar bitmaps.
+constexpr uint16_t kIconHelp = 1112;
+constexpr uint16_t kIconRestart = 1107;
+constexpr uint16_t kIconInfo = 1108;
+constexpr uint16_t kIconReturn = 1109;
+constexpr uint16_t kIconPrev = 1110;
+constexpr uint16_t kIconNext = 1111;
+constexpr uint16_t kIconReturnDisabled = 1113;
+constexpr uint16_t kIconPrevDisabled = 1114;
+constexpr uint16_t kIconNextDisabled = 1115;
+
+// The icon-bar buttons, left to right.
+enum IconPosition : int32_t {
+    kIconPositionHelp = 0,
+    kIconPositionRestart = 1,
+    kIconPositionInfo = 2,
+    kIconPositionReturn = 3,
+    kIconPositionPrev = 4,
+    kIconPositionNext = 5,
+};
+
+constexpr int32_t kTypedAnswerSize = 200;
+
+struct MainWindow {
+    Handle boldFont;
+    Handle lightFont;
+    float pageFontPoints;  // 16, or 10 on a screen less than 600 pixels high
+    Rect pageRect;         // the client area above the icon bar
+    Rect clientRect;       // the client rectangle right after the window was created
+    Handle iconButtons[kIconButtons];
+    Handle iconPictures[kIconButtons];          // enabled faces, in button order
+    Handle iconDisabledPictures[kIconButtons];  // Rtrn, Prev, Next only; 0 for the others
+    char typedAnswer[kTypedAnswerSize];
+};
+
+// The menu "&Menu" and its nine items.
+extern const MenuItem kMainMenu[];
+extern const int32_t kMainMenuCount;
+
+// ---- Sound cues -------------------------------------------------------------------------
+
+void PlaySoundCue(Reader& r, int16_t index);
+void StopSounds(Reader& r);
+
+}  // namespace qm
