@@ -65,6 +65,9 @@ void VisitParagraph(Reader& r, int16_t index);
 void SetNextParagraph(Reader& r, int16_t index);
 void SetPrevParagraph(Reader& r, int16_t index);
 void SetPrevScreen(Reader& r, int32_t screen);
+// The Next and Prev icons: a paragraph target is followed, a screen target shown, and a
+// target of kind None does nothing.
+void FollowTarget(Reader& r, NavTarget target);
 void RunSpecialScreen(Reader& r);
 void UpdateIconBar(Reader& r, int32_t returnEnabled, int32_t nextEnabled, int32_t prevEnabled);
 // The opening sequence's timer step.
@@ -83,4 +86,4 @@ int32_t nextRandom(Reader& r);
 // 0 when the texts match, ignoring blanks and the case of a to z. A null b gives 1.
 int32_t compareAnswer(const char* a, const char* b);
 
-}  // namespace qm
+} // namespace qm

@@ -16,4 +16,12 @@ void SetPrevScreen(Reader& r, int32_t screen) {
     r.state.prevTarget = NavTarget{kTargetScreen, static_cast<int16_t>(screen)};
 }
 
-}  // namespace qm
+void FollowTarget(Reader& r, NavTarget target) {
+    if (target.kind == kTargetParagraph) {
+        GoToParagraph(r, static_cast<int16_t>(target.value + 1), kGoFollow);
+    } else if (target.kind == kTargetScreen) {
+        ShowSpecialScreen(r, target.value);
+    }
+}
+
+} // namespace qm
