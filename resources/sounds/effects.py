@@ -297,6 +297,7 @@ def grains(n, rng, rate_per_second, length=0.002, kind="click"):
 def finish(fade_in=0.005, fade_out=0.05, extra=""):
     chain = extra.split() if extra else []
     chain += ["channels", "1"]  # reverb makes two channels of one
+    chain += ["highpass", "20"]  # no DC offset or subsonic drift
     # "END" becomes the signal's length in main(): sox 14.4 misplaces a fade
     # given as "-0" (from the end) once reverb has changed the channel count
     chain += ["fade", "q", str(fade_in), "END", str(fade_out)]
