@@ -282,6 +282,25 @@ def hill(doc, cx, base, half_w, top, fill, skew=0, op=None):
     return path(d, fill, op=op)
 
 
+def hill_y(cx, base, half_w, top, x, skew=0):
+    """The height of hill()'s outline above x (so things can stand on it)."""
+    side = -1 if x < cx + skew else 1
+    p = [(cx + side * half_w, base), (cx + side * half_w * 0.55, base - (base - top) * 0.6),
+         (cx + side * half_w * 0.3 + skew, top), (cx + skew, top)]
+    lo, hi = 0.0, 1.0
+    for _ in range(40):
+        t = (lo + hi) / 2
+        bx = ((1 - t) ** 3 * p[0][0] + 3 * t * (1 - t) ** 2 * p[1][0] + 3 * t * t * (1 - t) * p[2][0]
+              + t ** 3 * p[3][0])
+        if (bx < x) == (side < 0):
+            lo = t
+        else:
+            hi = t
+    t = lo
+    return ((1 - t) ** 3 * p[0][1] + 3 * t * (1 - t) ** 2 * p[1][1] + 3 * t * t * (1 - t) * p[2][1]
+            + t ** 3 * p[3][1])
+
+
 def fog_band(doc, y, h, op=0.6, color=FOG4, seed=1, puffs=7, blur=6):
     """A soft drifting band of fog made of blurred ellipses."""
     rnd = random.Random(seed)
