@@ -203,6 +203,14 @@ def onepole_lp(sig, freq):
     return out
 
 
+def tail_fade(sig, seconds=0.005):
+    """Fades the last few milliseconds so a cut-off partial makes no click."""
+    m = min(len(sig), samples(seconds))
+    for j in range(m):
+        sig[len(sig) - 1 - j] *= j / m
+    return sig
+
+
 def damped_sine(freq, decay, seconds, amp=1.0, phase=0.0, glide=0.0):
     """A partial that starts at full level and dies away with time constant
     decay (seconds). glide bends the pitch: freq * (1 + glide * t)."""
@@ -217,7 +225,7 @@ def damped_sine(freq, decay, seconds, amp=1.0, phase=0.0, glide=0.0):
         else:
             out.append(0.0)
         ph += TAU * f / RATE
-    return out
+    return tail_fade(out)
 
 
 def harmonic_source(f0, tilt=1.0, max_harmonics=60, odd_even=None):
@@ -264,7 +272,7 @@ def chirp_bubble(freq, seconds, rise, decay, amp=1.0):
             a *= t / 0.002
         out.append(a * math.sin(ph))
         ph += TAU * min(f, NYQUIST * 0.95) / RATE
-    return out
+    return tail_fade(out)
 
 
 def grains(n, rng, rate_per_second, length=0.002, kind="click"):
@@ -801,9 +809,9 @@ def lantern_light(rng):
     add_into(out, flame, 0.85, 2.2)
     crackle = filt(grains(m, rng, 8, 0.002, "noise"), "hp", 1500)
     add_into(out, crackle, 0.9, 0.5)
-    clink = [0.0] * samples(0.4)
+    clink = [0.0] * samples(0.54)
     for f, d, a in ((3150, 0.12, 1.0), (4720, 0.08, 0.5), (6900, 0.05, 0.3)):
-        add_into(clink, damped_sine(f, d, 0.4, a, rng.uniform(0, TAU)))
+        add_into(clink, damped_sine(f, d, 0.54, a, rng.uniform(0, TAU)))
     add_into(out, clink, 2.05, 0.2)  # the lantern's glass closed over the flame
     return out[:n], finish(0.005, 0.1, "reverb 15 60 25 100 0 -10")
 
