@@ -1,0 +1,57 @@
+// Reading the command buffer at the argument cursor; shared by the command set, the
+// condition evaluator and the hotword readers.
+#pragma once
+
+#include <cstdint>
+
+#include "shell/reader.h"
+
+namespace qm {
+
+// The character at the cursor; the NUL at the end of the command, and for a cursor that
+// stands outside the buffer.
+inline char cursorChar(const Reader& r) {
+    int16_t at = r.scanner.argumentCursor;
+    if (at < 0 || at >= kCommandBufferSize) {
+        return '\0';
+    }
+    return r.scanner.commandBuffer[at];
+}
+
+// Moves the cursor one character on, but never past the end of the command.
+inline void advanceCursor(Reader& r) {
+    if (cursorChar(r) != '\0') {
+        r.scanner.argumentCursor = static_cast<int16_t>(r.scanner.argumentCursor + 1);
+    }
+}
+
+// One blank at the cursor, if there is one, is passed over.
+inline void passBlank(Reader& r) {
+    if (cursorChar(r) == ' ') {
+        advanceCursor(r);
+    }
+}
+
+// Copies the run from the cursor up to `delimiter` into out (size characters with the
+// NUL; a longer run is cut) and passes the delimiter. The run ends early at the end of the
+// command. Returns the number of characters stored.
+inline int32_t readRun(Reader& r, char delimiter, char* out, int32_t size) {
+    int32_t stored = 0;
+    for (;;) {
+        char c = cursorChar(r);
+        if (c == '\0') {
+            break;
+        }
+        advanceCursor(r);
+        if (c == delimiter) {
+            break;
+        }
+        if (stored < size - 1) {
+            out[stored++] = c;
+        }
+    }
+    out[stored] = '\0';
+    return stored;
+}
+
+} // namespace qm
