@@ -59,7 +59,7 @@ TEST_F(BookTest, RestartPointsRecordAndRestoreTheItems) {
     resetRestartPoints(s);
     EXPECT_EQ(s.items[0].held, 0);
     EXPECT_EQ(s.restartPoints[0].saved, 0);
-    EXPECT_EQ(s.restartSnapshots[0][0].value, 2);  // the snapshot stays in memory
+    EXPECT_EQ(s.restartSnapshots[0][0].value, 2); // the snapshot stays in memory
 
     // Outside the tables nothing happens.
     saveRestartPoint(s, 1, 40);
@@ -73,9 +73,9 @@ TEST_F(BookTest, StateNamesExistOnlyWithinTheirItem) {
     initStoryState(s, test::kFixtureBook);
     EXPECT_TRUE(itemHasStateName(s, 0, 3));
     EXPECT_FALSE(itemHasStateName(s, 0, 4));
-    EXPECT_FALSE(itemHasStateName(s, 2, 0));  // an item without state names
+    EXPECT_FALSE(itemHasStateName(s, 2, 0)); // an item without state names
     EXPECT_FALSE(itemHasStateName(s, 3, 0));
 }
 
-}  // namespace
-}  // namespace qm
+} // namespace
+} // namespace qm

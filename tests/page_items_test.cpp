@@ -100,8 +100,8 @@ TEST_F(PageItems, AlignmentsAndPictures) {
     addPicture(r, 5, 0);
     addPicture(r, 6, 1);
     addPictureResource(r, 1112);
-    addAlignment(r, 3);   // no such mode
-    addPicture(r, 7, 0);  // no such row
+    addAlignment(r, 3);  // no such mode
+    addPicture(r, 7, 0); // no such row
     ASSERT_EQ(r.displayList.count, 4);
     EXPECT_EQ(item(0).kind, kItemAlignCentre);
     EXPECT_EQ(item(1).kind, kItemPicture);
@@ -127,7 +127,7 @@ TEST_F(PageItems, HotwordButtonsNumberFromTheButtonTable) {
     const HeadlessControl* own = platform.control(r.controls.buttonWindows[0]);
     ASSERT_NE(own, nullptr);
     EXPECT_EQ(own->kind, ControlKind::BorderedOwnerDrawButton);
-    EXPECT_FALSE(own->visible);  // created hidden until the layout places it
+    EXPECT_FALSE(own->visible); // created hidden until the layout places it
     const HeadlessControl* push = platform.control(r.controls.buttonWindows[1]);
     EXPECT_EQ(push->kind, ControlKind::PushButton);
     EXPECT_STREQ(push->text, "INSTRUCTIONS");
@@ -135,15 +135,15 @@ TEST_F(PageItems, HotwordButtonsNumberFromTheButtonTable) {
 
 TEST_F(PageItems, ButtonSizesFollowTheMeasuredLabel) {
     Reader& r = *reader;
-    addHotwordTextButton(r, "Take it");  // light font: 7 per character, 25 high
+    addHotwordTextButton(r, "Take it"); // light font: 7 per character, 25 high
     EXPECT_EQ(r.controls.buttons[0].width, 7 * 7 + 12);
     EXPECT_EQ(r.controls.buttons[0].height, 25 + 4);
     addBoldOn(r);
-    addHotwordTextButton(r, "Run");  // bold: 8 per character
+    addHotwordTextButton(r, "Run"); // bold: 8 per character
     EXPECT_EQ(r.controls.buttons[1].width, 3 * 8 + 12);
     EXPECT_EQ(r.controls.buttons[1].bold, 1);
     addBoldOff(r);
-    addTextButton(r, "Ok", 519);  // fixed buttons always measure in bold
+    addTextButton(r, "Ok", 519); // fixed buttons always measure in bold
     EXPECT_EQ(r.controls.buttons[2].width, 2 * 8 + 12);
     EXPECT_EQ(r.controls.buttons[2].bold, 0);
     // Provisional places stack downwards at the client's left edge.
@@ -166,7 +166,7 @@ TEST_F(PageItems, EditFieldSizeAndLimit) {
     EXPECT_EQ(r.controls.fields[0].height, 24);
     EXPECT_EQ(platform.control(r.controls.fieldWindows[0])->limit, 10);
     EXPECT_EQ(addEditField(r, 100), 4001);
-    EXPECT_EQ(r.controls.fields[1].width, r.window.clientRect.right);  // cut to the client
+    EXPECT_EQ(r.controls.fields[1].width, r.window.clientRect.right); // cut to the client
 }
 
 TEST_F(PageItems, PictureButtonsTakeTheBitmapsSize) {
@@ -175,7 +175,7 @@ TEST_F(PageItems, PictureButtonsTakeTheBitmapsSize) {
     EXPECT_EQ(r.controls.buttons[0].width, 320);
     EXPECT_EQ(r.controls.buttons[0].height, 260);
     EXPECT_NE(r.controls.buttons[0].bitmap, 0);
-    EXPECT_EQ(addHotwordPictureButton(r, 9), -1);  // no such row
+    EXPECT_EQ(addHotwordPictureButton(r, 9), -1); // no such row
     EXPECT_EQ(r.controls.buttonCount, 1);
 }
 
@@ -201,7 +201,7 @@ TEST_F(PageItems, FailedCreationsAreReported) {
     ASSERT_NE(box, nullptr);
     EXPECT_STREQ(box->text, "Null Edit Box");
     EXPECT_STREQ(box->caption, "Bad Edit Box");
-    EXPECT_EQ(r.displayList.count, 1);  // the room stays on the page
+    EXPECT_EQ(r.displayList.count, 1); // the room stays on the page
 
     platform.lastErrorValue = 0x5af;
     addHotwordTextButton(r, "x");
@@ -211,5 +211,5 @@ TEST_F(PageItems, FailedCreationsAreReported) {
     EXPECT_EQ(platform.countCalls(CallKind::PostClose), 1);
 }
 
-}  // namespace
-}  // namespace qm
+} // namespace
+} // namespace qm

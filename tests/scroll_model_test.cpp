@@ -30,5 +30,5 @@ TEST(ScrollModel, APageLargerThanTheRangeIsCut) {
     EXPECT_EQ(m.get().page, 100);
 }
 
-}  // namespace
-}  // namespace qm
+} // namespace
+} // namespace qm
