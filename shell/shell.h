@@ -18,13 +18,13 @@ constexpr int32_t SAVED_STATE_SIZE = 72;
 constexpr uint32_t SAVED_STATE_MARKER = 84;
 
 // Offsets in the 72-byte little-endian record.
-constexpr int32_t kSavedParagraph = 0;   // i16
-constexpr int32_t kSavedSound = 2;       // u8, the live sound setting
-constexpr int32_t kSavedMarker = 28;     // u32
-constexpr int32_t kSavedItemSlots = 32;  // 16-byte slots: value at +4, held at +5
+constexpr int32_t kSavedParagraph = 0;  // i16
+constexpr int32_t kSavedSound = 2;      // u8, the live sound setting
+constexpr int32_t kSavedMarker = 28;    // u32
+constexpr int32_t kSavedItemSlots = 32; // 16-byte slots: value at +4, held at +5
 constexpr int32_t kSavedItemSlotSize = 16;
 constexpr int32_t kSavedItemSlotCount = 2;
-constexpr int32_t kSavedSnapshots = 64;  // held, value of item 0; held, value of item 1
+constexpr int32_t kSavedSnapshots = 64; // held, value of item 0; held, value of item 1
 constexpr int32_t kSavedRestartSaved = 68;
 
 struct SavedState {
@@ -36,8 +36,9 @@ struct SavedState {
 bool startUp(Reader& r, int32_t* exitCode);
 // After the event loop: writes the state back and closes the file; returns the exit code.
 int32_t shutDown(Reader& r);
-// Creates, shows and paints the main window (the last steps of start-up).
-void createMainWindow(Reader& r);
+// Creates, shows and paints the main window (the last steps of start-up); the reader
+// becomes the window's event sink. False when the platform could not make the window.
+bool createMainWindow(Reader& r);
 
 // ---- Main window ------------------------------------------------------------------------
 
@@ -88,12 +89,12 @@ constexpr int32_t kTypedAnswerSize = 200;
 struct MainWindow {
     Handle boldFont;
     Handle lightFont;
-    float pageFontPoints;  // 16, or 10 on a screen less than 600 pixels high
-    Rect pageRect;         // the client area above the icon bar
-    Rect clientRect;       // the client rectangle right after the window was created
+    float pageFontPoints; // 16, or 10 on a screen less than 600 pixels high
+    Rect pageRect;        // the client area above the icon bar
+    Rect clientRect;      // the client rectangle right after the window was created
     Handle iconButtons[kIconButtons];
-    Handle iconPictures[kIconButtons];          // enabled faces, in button order
-    Handle iconDisabledPictures[kIconButtons];  // Rtrn, Prev, Next only; 0 for the others
+    Handle iconPictures[kIconButtons];         // enabled faces, in button order
+    Handle iconDisabledPictures[kIconButtons]; // Rtrn, Prev, Next only; 0 for the others
     char typedAnswer[kTypedAnswerSize];
 };
 
@@ -106,4 +107,4 @@ extern const int32_t kMainMenuCount;
 void PlaySoundCue(Reader& r, int16_t index);
 void StopSounds(Reader& r);
 
-}  // namespace qm
+} // namespace qm
