@@ -68,6 +68,8 @@ TEST_F(ConditionsTest, ValuesOfConditions) {
         // own ')', not by the inner one.
         {"(%0 = (2))", 1, {}},
         {"(%0 = (3))", 0, {}},
+        // Until then its right value stands on top: '|' finds 3 and skips '(X %0)'.
+        {"(%0 = (3) | (X %0))", 0, {}},
         // Items outside the table read as value 0 and not held.
         {"(%5 = 0)", 1, {"Item 5 does not exist"}},
         {"(X %5)", 0, {"Item 5 does not exist"}},

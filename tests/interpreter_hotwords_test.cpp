@@ -138,6 +138,13 @@ TEST_F(HotwordsTest, RecordsOfEveryKind) {
          .answer1 = "",
          .target = 5,
          .fallbackTarget = 6},
+        // A ')' straight after the answer's own is passed over too.
+        {.command = "S ((yes)) 1 2",
+         .control = "F4",
+         .kind = 'S',
+         .answer1 = "(yes",
+         .target = 1,
+         .fallbackTarget = 2},
         // An answer holds 19 characters; the field takes no more.
         {.command = "S (twenty-one characters) 1 2",
          .control = "F19",
