@@ -16,6 +16,7 @@ from artlib import Doc  # noqa: E402
 import scenes1  # noqa: E402
 import scenes2  # noqa: E402
 import scenes3  # noqa: E402
+import small  # noqa: E402
 
 STORY = {}
 for mod in (scenes1, scenes2, scenes3):
@@ -25,13 +26,15 @@ for mod in (scenes1, scenes2, scenes3):
 def main(argv):
     out_dir = os.path.join(HERE, "..", "svg")
     os.makedirs(out_dir, exist_ok=True)
-    wanted = {int(a) for a in argv} if argv else None
-    for bmp, (title, fn) in sorted(STORY.items()):
-        if wanted and bmp not in wanted:
+    wanted = set(argv) if argv else None
+    pictures = {str(bmp): (320, 260, title, fn) for bmp, (title, fn) in STORY.items()}
+    pictures.update(small.SMALL)
+    for name, (w, h, title, fn) in sorted(pictures.items()):
+        if wanted and name not in wanted:
             continue
-        d = Doc(320, 260, title)
+        d = Doc(w, h, title)
         fn(d)
-        with open(os.path.join(out_dir, f"{bmp}.svg"), "w", encoding="utf-8") as fh:
+        with open(os.path.join(out_dir, f"{name}.svg"), "w", encoding="utf-8") as fh:
             fh.write(d.svg())
     return 0
 
