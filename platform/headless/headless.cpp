@@ -594,6 +594,13 @@ void HeadlessPlatform::scrollWindow(int32_t dy, Rect area) {
     invalid_ = true;
 }
 
+void HeadlessPlatform::dragThumb(int32_t position) {
+    scroll_.setTrackPosition(position);
+    if (events_ != nullptr && windowExists_) {
+        events_->onVScroll(kScrollThumbTrack);
+    }
+}
+
 // ---- Timers and sound ---------------------------------------------------------------------
 
 void HeadlessPlatform::setTimer(int32_t id, int32_t milliseconds) {

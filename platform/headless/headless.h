@@ -145,6 +145,8 @@ public:
     // A click on a control: toggles a check box, then reports the command.
     void click(Handle control);
     void closeWindow();  // the window's close box
+    // The reader drags the scroll bar's thumb to a position: reports a thumb-track scroll.
+    void dragThumb(int32_t position);
 
     // ---- What happened ------------------------------------------------------------------
     int32_t callCount() const { return logCount_; }
