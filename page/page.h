@@ -121,6 +121,7 @@ void destroyPageControls(Reader& r);
 // ---- Line layout ------------------------------------------------------------------------
 
 constexpr int32_t kLeftMargin = 24;
+constexpr int32_t kRightMargin = 24;  // the right limit is this far inside the page's edge
 constexpr int32_t kPendingItems = 10;
 constexpr int32_t kLineTextPoolSize = 200;
 constexpr int32_t kFitBufferSize = 500;
@@ -153,8 +154,13 @@ struct PendingLine {
     int16_t poolCount;
 };
 
+// Copies into out (kFitBufferSize characters) the longest start of text that ends after a
+// blank and is narrower than width (the whole text if it fits); returns its length, 0 when
+// nothing fits. When not 0, width becomes the piece's width and lineHeight grows to its
+// height. Measured in font.
 int32_t fitText(Reader& r, char* out, const char* text, int32_t& lineHeight, int32_t& width,
                 Handle font);
+// Places and draws the pending line with the alignment in force and empties it.
 void flushLine(Reader& r);
 
 // ---- Painting and scrolling -------------------------------------------------------------
@@ -173,7 +179,12 @@ struct ScrollState {
 
 void paintPage(Reader& r);
 void rebuildPage(Reader& r);
+// Starts a pass at the page origin, with the margins of the page rectangle.
+void beginLayoutPass(Reader& r);
+// The pass over the display list: lines, drawing, and the controls put in place.
 void layOutPage(Reader& r);
+// After a pass: fits the scroll bar's range to the height of the page just laid out.
+void updateScrollRange(Reader& r);
 int32_t scrollPage(Reader& r, int32_t request);
 // WM_SIZE: the page height follows the client height.
 void setPageHeight(Reader& r, int32_t clientHeight);

@@ -1,0 +1,487 @@
+// Line layout: fitting text into what is left of a line, the pending line that waits for
+// its alignment, and the pass over the display list that breaks the page into lines, draws
+// it and puts the page's controls in their places.
+//
+// Limits of a line, and what the pass does at them:
+// - The pending line holds 10 items and its text pool 200 characters. An item that finds
+//   the pending line full, or a text piece that finds its pool too small, ends the line
+//   early, as if the text had wrapped (the next line starts lineHeight + 1 lower), and goes
+//   on the new line. A piece that alone is longer than the pool (a line of 200 characters
+//   or more) is cut to what the pool could hold, at a blank where there is one, and the rest
+//   goes on the next line.
+// - The fitting buffer holds 500 characters: a run of 499 characters without a blank is
+//   taken as a word wider than the line.
+// - A word wider than the line, met at the start of a line, is broken after its last
+//   character that still fits (at least one character is always taken), so that the reader
+//   sees all of it and every pass ends.
+
+#include <cstring>
+
+#include "shell/reader.h"
+
+namespace qm {
+
+namespace {
+
+constexpr uint32_t kPieceFlags = kTextNoPrefix | kTextSingleLine | kTextVCentre;
+constexpr uint32_t kHeadingFlags = kTextNoPrefix | kTextSingleLine | kTextCentre;
+constexpr int32_t kFitLimit = kFitBufferSize - 1; // characters, leaving room for the NUL
+
+Handle layoutFont(const Reader& r) {
+    return r.layout.layoutBold == 1 ? r.window.boldFont : r.window.lightFont;
+}
+
+// fitText with the scan stopped after maxChars characters, as if the line were full there.
+int32_t fitWithin(Reader& r, char* out, const char* text, int32_t maxChars, int32_t& lineHeight,
+                  int32_t& width, Handle font) {
+    int32_t best = 0;
+    Size bestSize{0, 0};
+    int32_t i = 0;
+    bool stopped = false;
+    for (; text[i] != '\0'; ++i) {
+        if (i >= maxChars) {
+            stopped = true;
+            break;
+        }
+        out[i] = text[i];
+        if (text[i] == ' ') {
+            Size s = r.platform.measureText(font, out, i + 1);
+            if (s.width >= width) {
+                stopped = true;
+                break;
+            }
+            best = i + 1;
+            bestSize = s;
+        }
+    }
+    if (!stopped && best < i) {
+        Size s = r.platform.measureText(font, out, i);
+        if (s.width < width) {
+            best = i;
+            bestSize = s;
+        }
+    }
+    out[best] = '\0';
+    if (best != 0) {
+        width = bestSize.width;
+        if (bestSize.height > lineHeight) {
+            lineHeight = bestSize.height;
+        }
+    }
+    return best;
+}
+
+// A word wider than the line: the longest start of text (of its first length characters,
+// at most maxChars) narrower than width, and at least one character. Sets width and
+// lineHeight as fitText does.
+int32_t breakWord(Reader& r, char* out, const char* text, int32_t length, int32_t maxChars,
+                  int32_t& lineHeight, int32_t& width, Handle font) {
+    int32_t limit = length < maxChars ? length : maxChars;
+    int32_t taken = 1;
+    int32_t low = 2;
+    int32_t high = limit;
+    while (low <= high) { // widths grow with the number of characters
+        int32_t mid = low + (high - low) / 2;
+        if (r.platform.measureText(font, text, mid).width < width) {
+            taken = mid;
+            low = mid + 1;
+        } else {
+            high = mid - 1;
+        }
+    }
+    std::memcpy(out, text, static_cast<size_t>(taken));
+    out[taken] = '\0';
+    Size s = r.platform.measureText(font, out, taken);
+    width = s.width;
+    if (s.height > lineHeight) {
+        lineHeight = s.height;
+    }
+    return taken;
+}
+
+// Ends the line: flushes what is pending and starts the next line `step` lower.
+void endLine(Reader& r, int32_t step) {
+    LayoutState& layout = r.layout;
+    if (r.pending.count > 0) {
+        flushLine(r);
+    }
+    layout.currentY += step;
+    layout.lineHeight = layout.fontHeight;
+    layout.currentX = layout.leftMargin;
+}
+
+// A full pending line ends early, as a wrapped line does.
+void makeRoomOnLine(Reader& r) {
+    if (r.pending.count >= kPendingItems) {
+        endLine(r, r.layout.lineHeight + 1);
+    }
+}
+
+// Appends to the pending line, which has room (makeRoomOnLine).
+PendingItem& appendPending(Reader& r, int32_t kind, uint16_t value, int32_t width) {
+    PendingItem& item = r.pending.items[r.pending.count++];
+    item.kind = kind;
+    item.value = value;
+    item.width = static_cast<int16_t>(width);
+    item.text = nullptr;
+    return item;
+}
+
+int32_t poolRoom(const Reader& r) {
+    return kLineTextPoolSize - r.pending.poolCount;
+}
+
+void appendPendingText(Reader& r, const char* piece, int32_t n, int32_t width) {
+    PendingLine& line = r.pending;
+    PendingItem& item = appendPending(r, kItemText, static_cast<uint16_t>(n), width);
+    char* copy = line.pool + line.poolCount;
+    std::memcpy(copy, piece, static_cast<size_t>(n));
+    copy[n] = '\0';
+    item.text = copy;
+    line.poolCount = static_cast<int16_t>(line.poolCount + n + 1);
+}
+
+// The place a control is recorded at: its y is 16-bit, so a place beyond that range is
+// recorded (and the control moved) at the range's end, far outside the window either way;
+// a second pass then finds it in place.
+int16_t recordedY(int32_t y) {
+    if (y > INT16_MAX) {
+        return INT16_MAX;
+    }
+    if (y < INT16_MIN) {
+        return INT16_MIN;
+    }
+    return static_cast<int16_t>(y);
+}
+
+// The visibility rule and the move rule for one control at the current place.
+void placeControl(Reader& r, Handle window, int32_t& x, int16_t& y, int16_t height, int32_t width) {
+    const LayoutState& layout = r.layout;
+    bool visible = layout.currentY + height < r.window.pageRect.bottom;
+    if (window != 0) {
+        r.platform.showControl(window, visible);
+    }
+    int16_t placeY = recordedY(layout.currentY);
+    if (x != layout.currentX || y != placeY) {
+        x = layout.currentX;
+        y = placeY;
+        if (window != 0) {
+            r.platform.moveControl(window, Rect{x, y, x + width, y + height}, false);
+        }
+        r.scroll.controlsMoved = 1;
+    }
+}
+
+// Loads a picture for its size only; one that cannot be loaded or measured takes the
+// width up to the right limit and no height of its own.
+Size measurePicture(Reader& r, uint16_t resourceId, int32_t clientLeft) {
+    Size size{0, 0};
+    Handle bitmap = r.platform.loadBitmap(resourceId);
+    if (bitmap == 0 || !r.platform.bitmapSize(bitmap, &size)) {
+        size = Size{r.layout.rightLimit - clientLeft, 0};
+    }
+    if (bitmap != 0) {
+        r.platform.deleteBitmap(bitmap);
+    }
+    return size;
+}
+
+// Draws a pending picture at the current place; returns its width.
+int32_t drawPicture(Reader& r, uint16_t resourceId, int32_t clientLeft) {
+    const LayoutState& layout = r.layout;
+    Handle bitmap = r.platform.loadBitmap(resourceId);
+    Size size{0, 0};
+    if (bitmap == 0 || !r.platform.bitmapSize(bitmap, &size)) {
+        if (bitmap != 0) {
+            r.platform.deleteBitmap(bitmap);
+        }
+        return layout.rightLimit - clientLeft;
+    }
+    r.platform.drawBitmap(kMainSurface, bitmap, layout.currentX, layout.currentY, size.width,
+                          size.height);
+    r.platform.deleteBitmap(bitmap);
+    return size.width;
+}
+
+void layOutText(Reader& r, const char* text, int32_t clientLeft) {
+    LayoutState& layout = r.layout;
+    const char* cursor = text;
+    auto remaining = static_cast<int32_t>(std::strlen(text));
+    while (remaining > 0) {
+        makeRoomOnLine(r);
+        Handle font = layoutFont(r);
+        int32_t space = layout.rightLimit - layout.currentX - clientLeft;
+        int32_t width = space;
+        int32_t n = fitText(r, r.fitBuffer, cursor, layout.lineHeight, width, font);
+        if (n == 0) {
+            if (layout.currentX != layout.leftMargin) {
+                endLine(r, layout.lineHeight + 1);
+                continue;
+            }
+            n = breakWord(r, r.fitBuffer, cursor, remaining, kFitLimit, layout.lineHeight, width,
+                          font);
+        }
+        bool drawNow = layout.currentX == layout.leftMargin && n < remaining;
+        if (!drawNow && n + 1 > poolRoom(r)) {
+            if (r.pending.count > 0) {
+                endLine(r, layout.lineHeight + 1);
+                continue;
+            }
+            // Alone on its line and still longer than the pool: cut it to what the pool
+            // holds; the cut piece is then drawn at once like the first line of a wrap.
+            width = space;
+            n = fitWithin(r, r.fitBuffer, cursor, kLineTextPoolSize - 1, layout.lineHeight, width,
+                          font);
+            if (n == 0) {
+                n = breakWord(r, r.fitBuffer, cursor, remaining, kLineTextPoolSize - 1,
+                              layout.lineHeight, width, font);
+            }
+            drawNow = true;
+        }
+        if (drawNow) {
+            r.platform.drawText(kMainSurface, font, r.fitBuffer, n,
+                                Rect{layout.currentX + clientLeft, layout.currentY,
+                                     layout.rightLimit, layout.currentY + layout.lineHeight},
+                                static_cast<uint32_t>(layout.alignment) | kPieceFlags);
+        } else {
+            appendPendingText(r, r.fitBuffer, n, width);
+        }
+        cursor += n;
+        remaining -= n;
+        if (remaining == 0) {
+            layout.currentX += width;
+        } else {
+            endLine(r, layout.lineHeight + 1);
+        }
+    }
+}
+
+void layOutBold(Reader& r, int32_t bold) {
+    r.layout.layoutBold = bold;
+    makeRoomOnLine(r);
+    if (r.pending.count == 0) {
+        r.layout.drawBold = bold;
+    } else {
+        appendPending(r, bold == 1 ? kItemBoldOn : kItemBoldOff, 0, 0);
+    }
+}
+
+// Advances to the next tab stop, a multiple of tabUnit from the client's left edge.
+void layOutTab(Reader& r) {
+    LayoutState& layout = r.layout;
+    if (layout.tabUnit <= 0) {
+        return; // no stops without a measured font
+    }
+    makeRoomOnLine(r);
+    int32_t gap = layout.tabUnit - layout.currentX % layout.tabUnit;
+    if (layout.currentX + gap < layout.rightLimit) {
+        layout.currentX += gap;
+        appendPending(r, kItemTab, 0, gap);
+    }
+}
+
+void layOutHeading(Reader& r, const char* text, const Rect& client) {
+    LayoutState& layout = r.layout;
+    Handle font = r.window.boldFont;
+    int32_t width = layout.rightLimit - client.left;
+    int32_t n = fitText(r, r.fitBuffer, text, layout.lineHeight, width, font);
+    if (n == 0 && text[0] != '\0') {
+        // One word wider than the window: show as much of it as fits.
+        n = breakWord(r, r.fitBuffer, text, static_cast<int32_t>(std::strlen(text)), kFitLimit,
+                      layout.lineHeight, width, font);
+    }
+    Rect band{client.left, layout.currentY, client.right, layout.currentY + layout.lineHeight};
+    r.platform.drawText(kMainSurface, font, r.fitBuffer, n, band, kHeadingFlags);
+    if (r.scroll.pageOrigin == 0) {
+        r.platform.invertRect(kMainSurface, band);
+    }
+    layout.currentY += layout.lineHeight;
+    layout.lineHeight = layout.fontHeight;
+    layout.currentX = layout.leftMargin;
+}
+
+// A picture, field or button in the text flow: on a new line when it is wider than the rest
+// of this one.
+void startInlineItem(Reader& r, int32_t width) {
+    if (width > r.layout.rightLimit - r.layout.currentX) {
+        endLine(r, r.layout.lineHeight);
+    }
+    makeRoomOnLine(r);
+}
+
+void raiseLine(Reader& r, int32_t height) {
+    if (height > r.layout.lineHeight) {
+        r.layout.lineHeight = height;
+    }
+}
+
+void layOutPicture(Reader& r, const PageItem& item, int32_t clientLeft) {
+    LayoutState& layout = r.layout;
+    Size size = measurePicture(r, item.value, clientLeft);
+    startInlineItem(r, size.width);
+    appendPending(r, kItemPicture, item.value, size.width);
+    raiseLine(r, size.height);
+    layout.currentX += size.width;
+    if (item.staysOnLine == 0) {
+        flushLine(r);
+        layout.currentY += layout.lineHeight;
+        layout.lineHeight = layout.fontHeight;
+        layout.currentX = layout.leftMargin;
+    }
+}
+
+void layOutField(Reader& r, int16_t index) {
+    if (index < 0 || index >= r.controls.fieldCount) {
+        return;
+    }
+    const EditField& field = r.controls.fields[index];
+    startInlineItem(r, field.width);
+    appendPending(r, kItemField, static_cast<uint16_t>(index), field.width);
+    raiseLine(r, field.height);
+    r.layout.currentX += field.width + 2;
+}
+
+void layOutButton(Reader& r, int16_t index) {
+    if (index < 0 || index >= r.controls.buttonCount) {
+        return;
+    }
+    const HotwordButton& button = r.controls.buttons[index];
+    startInlineItem(r, button.width);
+    appendPending(r, kItemButton, static_cast<uint16_t>(index), button.width);
+    raiseLine(r, button.height);
+    r.layout.currentX += button.width + (button.bitmap != 0 ? 0 : 2);
+}
+
+} // namespace
+
+int32_t fitText(Reader& r, char* out, const char* text, int32_t& lineHeight, int32_t& width,
+                Handle font) {
+    return fitWithin(r, out, text, kFitLimit, lineHeight, width, font);
+}
+
+void flushLine(Reader& r) {
+    LayoutState& layout = r.layout;
+    PendingLine& line = r.pending;
+    int32_t count = line.count < kPendingItems ? line.count : kPendingItems;
+    int32_t total = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        total += line.items[i].width;
+    }
+    Rect client = r.platform.clientRect();
+    switch (layout.alignment) {
+    case 1:
+        layout.currentX = (layout.rightLimit - total + client.left) / 2;
+        break;
+    case 2:
+        layout.currentX = layout.rightLimit - total;
+        break;
+    default:
+        layout.currentX = layout.leftMargin;
+        break;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        const PendingItem& item = line.items[i];
+        switch (item.kind) {
+        case kItemText:
+            r.platform.drawText(kMainSurface,
+                                layout.drawBold == 1 ? r.window.boldFont : r.window.lightFont,
+                                item.text, item.value,
+                                Rect{layout.currentX + client.left, layout.currentY,
+                                     layout.rightLimit, layout.currentY + layout.lineHeight},
+                                kPieceFlags);
+            layout.currentX += item.width;
+            break;
+        case kItemBoldOn:
+            layout.drawBold = 1;
+            break;
+        case kItemBoldOff:
+            layout.drawBold = 0;
+            break;
+        case kItemTab:
+            layout.currentX += item.width;
+            break;
+        case kItemPicture:
+            layout.currentX += drawPicture(r, item.value, client.left);
+            break;
+        case kItemField: {
+            EditField& field = r.controls.fields[item.value];
+            Handle window = r.controls.fieldWindows[item.value];
+            placeControl(r, window, field.x, field.y, field.height, item.width);
+            layout.currentX += item.width + 2;
+            if (window != 0) {
+                r.platform.focusControl(window);
+            }
+            break;
+        }
+        case kItemButton: {
+            HotwordButton& button = r.controls.buttons[item.value];
+            placeControl(r, r.controls.buttonWindows[item.value], button.x, button.y, button.height,
+                         item.width);
+            layout.currentX += item.width + (button.bitmap != 0 ? 0 : 2);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    line.count = 0;
+    line.poolCount = 0;
+}
+
+void layOutPage(Reader& r) {
+    LayoutState& layout = r.layout;
+    const Rect client = r.platform.clientRect();
+    const DisplayList& list = r.displayList;
+    int32_t count = list.count < kDisplayListSize ? list.count : kDisplayListSize;
+    for (int32_t i = 0; i < count; ++i) {
+        const PageItem& item = list.items[i];
+        switch (item.kind) {
+        case kItemText:
+            if (item.text != nullptr) {
+                layOutText(r, item.text, client.left);
+            }
+            break;
+        case kItemAlignLeft:
+        case kItemAlignCentre:
+        case kItemAlignRight:
+            layout.alignment = static_cast<int16_t>(item.kind - kItemAlignLeft);
+            break;
+        case kItemBoldOn:
+            layOutBold(r, 1);
+            break;
+        case kItemBoldOff:
+            layOutBold(r, 0);
+            break;
+        case kItemLineBreak:
+            endLine(r, layout.lineHeight);
+            break;
+        case kItemParagraphBreak:
+            endLine(r, 2 * layout.lineHeight);
+            break;
+        case kItemTab:
+            layOutTab(r);
+            break;
+        case kItemHeading:
+            if (item.text != nullptr) {
+                layOutHeading(r, item.text, client);
+            }
+            break;
+        case kItemPicture:
+            layOutPicture(r, item, client.left);
+            break;
+        case kItemField:
+            layOutField(r, static_cast<int16_t>(item.value));
+            break;
+        case kItemButton:
+            layOutButton(r, static_cast<int16_t>(item.value));
+            break;
+        default:
+            break;
+        }
+    }
+    if (r.pending.count > 0) {
+        endLine(r, layout.lineHeight + 1);
+    }
+}
+
+} // namespace qm

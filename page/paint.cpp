@@ -1,0 +1,176 @@
+// Painting and scrolling the page: the rebuild that composes a new page, the paint that lays
+// the whole page out at the scroll origin, the scroll range that follows the page's height,
+// and the scroll requests.
+//
+// A page height of 0 or less (a client area with no room for the page, as when the window
+// is minimized) gives a scroll range from 0 to the content height (0 for an empty page) and
+// a scroll-bar page of 0; the next size that leaves room sets the range anew.
+
+#include "shell/reader.h"
+
+namespace qm {
+
+namespace {
+
+constexpr uint32_t kRangeFlags = kScrollRange | kScrollPage | kScrollPos | kScrollDisableNoScroll;
+
+int32_t scrollBarPage(int32_t pageHeight) {
+    return pageHeight > 0 ? pageHeight : 0;
+}
+
+int32_t scrollMaximumFor(int32_t contentHeight, int32_t pageHeight) {
+    if (pageHeight <= 0) {
+        return contentHeight > 0 ? contentHeight : 0;
+    }
+    if (contentHeight > pageHeight) {
+        return (contentHeight + pageHeight - 1) / pageHeight * pageHeight;
+    }
+    return pageHeight - 1;
+}
+
+void composePage(Reader& r) {
+    ReaderState& state = r.state;
+    if (!paragraphHasText(r.book, state.currentParagraph)) {
+        if (state.currentParagraph == kInventoryParagraph) {
+            state.inventoryShown = 1;
+            composeInventoryPage(r);
+        } else if (state.currentParagraph == kHintsParagraph) {
+            composeHintsPage(r);
+        } else {
+            scanParagraph(r, r.paragraphText); // the text last assembled, as it stands
+        }
+    } else if (state.pendingScreen != kScreenNone) {
+        RunSpecialScreen(r);
+    } else {
+        assembleParagraph(r.book, r.platform, state.currentParagraph, r.paragraphText);
+        scanParagraph(r, r.paragraphText);
+    }
+}
+
+} // namespace
+
+void rebuildPage(Reader& r) {
+    destroyPageControls(r);
+    r.state.choiceBusy = 0;
+    r.state.inventoryShown = 0;
+    r.state.soundScreenShown = 0;
+
+    ScrollInfo top{};
+    r.platform.setScrollInfo(top, kScrollPos | kScrollDisableNoScroll, true);
+
+    TextMetrics metrics = r.platform.defaultFontMetrics();
+    r.layout.fontHeight = metrics.height;
+    r.layout.averageCharWidth = metrics.averageCharWidth;
+    r.layout.tabUnit = 2 * metrics.averageCharWidth;
+
+    r.controls.buttonCount = 0;
+    r.controls.fieldCount = 0;
+    r.controls.provisionalY = 0;
+    r.displayList.count = 0;
+    r.textPool.count = 0;
+    r.pending.count = 0;
+    r.pending.poolCount = 0;
+
+    r.scroll.lastContentHeight = 0;
+    r.state.nextTarget.kind = kTargetNone;
+    r.state.prevTarget.kind = kTargetNone;
+
+    composePage(r);
+
+    UpdateIconBar(r, r.state.inStory == 0 ? 1 : 0, r.state.nextTarget.kind,
+                  r.state.prevTarget.kind);
+}
+
+void beginLayoutPass(Reader& r) {
+    LayoutState& layout = r.layout;
+    layout.currentY = r.scroll.pageOrigin;
+    layout.leftMargin = kLeftMargin;
+    layout.rightLimit = r.window.pageRect.right - kRightMargin;
+    layout.currentX = kLeftMargin;
+}
+
+void updateScrollRange(Reader& r) {
+    ScrollState& scroll = r.scroll;
+    int32_t contentHeight = r.layout.currentY - scroll.pageOrigin;
+    if (contentHeight == scroll.lastContentHeight && scroll.pageHeight == scroll.lastPageHeight) {
+        return;
+    }
+    scroll.lastContentHeight = contentHeight;
+    scroll.lastPageHeight = scroll.pageHeight;
+    if (scroll.pageOrigin != 0) {
+        scroll.controlsMoved = 1; // the page drawn at the old origin is drawn again at the top
+    }
+    scroll.scrollMaximum = scrollMaximumFor(contentHeight, scroll.pageHeight);
+    ScrollInfo info{0, scroll.scrollMaximum, scrollBarPage(scroll.pageHeight), 0, 0};
+    r.platform.setScrollInfo(info, kRangeFlags, true);
+    scroll.pageOrigin = 0;
+}
+
+void paintPage(Reader& r) {
+    if (r.state.rebuildRequested != 0) {
+        rebuildPage(r);
+    }
+    r.state.rebuildRequested = 0;
+    beginLayoutPass(r);
+    r.platform.beginPaint();
+    layOutPage(r);
+    updateScrollRange(r);
+    r.platform.endPaint();
+    if (r.scroll.controlsMoved != 0) {
+        // Every control is in place now, so the repaint moves none of them.
+        r.scroll.controlsMoved = 0;
+        r.platform.invalidate();
+        r.platform.update();
+    }
+}
+
+int32_t scrollPage(Reader& r, int32_t request) {
+    ScrollInfo info = r.platform.getScrollInfo();
+    int32_t old = info.position;
+    int32_t position = old;
+    switch (request) {
+    case kScrollLineUp:
+        position = old - kScrollLine;
+        break;
+    case kScrollLineDown:
+        position = old + kScrollLine;
+        break;
+    case kScrollPageUp:
+        position = old - info.page;
+        break;
+    case kScrollPageDown:
+        position = old + info.page;
+        break;
+    case kScrollThumbTrack:
+        position = info.trackPosition;
+        break;
+    case kScrollTop:
+        position = info.minimum;
+        break;
+    case kScrollBottom:
+        position = info.maximum;
+        break;
+    default:
+        break;
+    }
+    ScrollInfo set{};
+    set.position = position;
+    r.platform.setScrollInfo(set, kScrollPos | kScrollDisableNoScroll, true);
+    position = r.platform.getScrollInfo().position; // as the scroll bar clamped it
+    if (position != old) {
+        int32_t dy = old - position;
+        r.platform.scrollWindow(dy, r.window.pageRect);
+        r.scroll.pageOrigin += dy;
+        r.platform.update();
+    }
+    return 0;
+}
+
+void setPageHeight(Reader& r, int32_t clientHeight) {
+    ScrollState& scroll = r.scroll;
+    scroll.pageHeight = clientHeight - kPageHeightAllowance;
+    ScrollInfo info{0, scroll.scrollMaximum, scrollBarPage(scroll.pageHeight), 0, 0};
+    r.platform.setScrollInfo(info, kScrollRange | kScrollPage | kScrollDisableNoScroll, true);
+}
+
+} // namespace qm
