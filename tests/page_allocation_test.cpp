@@ -1,0 +1,186 @@
+// Building, laying out, painting and scrolling a page allocate nothing. This file replaces
+// the program's operator new and delete, and counts the allocations made while a page is
+// being handled.
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "page_fixture.h"
+
+namespace {
+
+std::atomic<bool> counting{false};
+std::atomic<int> allocations{0};
+
+void* allocate(std::size_t size) {
+    if (counting.load()) {
+        ++allocations;
+    }
+    return std::malloc(size == 0 ? 1 : size);
+}
+
+void* allocateAligned(std::size_t size, std::align_val_t alignment) {
+    if (counting.load()) {
+        ++allocations;
+    }
+    auto align = static_cast<std::size_t>(alignment);
+    std::size_t rounded = (size + align - 1) / align * align;
+    return std::aligned_alloc(align, rounded == 0 ? align : rounded);
+}
+
+// Out of line, so that the compiler, which takes delete for the library's own, does not see
+// free meet a pointer from new: the replacements pair malloc with free themselves.
+[[gnu::noinline]] void release(void* p) {
+    std::free(p);
+}
+
+} // namespace
+
+void* operator new(std::size_t size) {
+    if (void* p = allocate(size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return allocate(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return allocate(size);
+}
+void* operator new(std::size_t size, std::align_val_t alignment) {
+    if (void* p = allocateAligned(size, alignment)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size, std::align_val_t alignment) {
+    return operator new(size, alignment);
+}
+void operator delete(void* p) noexcept {
+    release(p);
+}
+void operator delete[](void* p) noexcept {
+    release(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    release(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    release(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    release(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    release(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    release(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    release(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    release(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+    release(p);
+}
+
+namespace qm {
+namespace {
+
+struct PageAllocations : test::PageFixture {
+    char longWord[321] = {}; // a word wider than the line
+
+    void composeEverything() {
+        Reader& r = *reader;
+        addHeading(r, "The Mill at Quillmoor");
+        addAlignment(r, 1);
+        addText(r, "The wheel turns slowly in the grey water, and the miller ");
+        addBoldOn(r);
+        addText(r, "waits");
+        addBoldOff(r);
+        addText(r, " for you by the door.");
+        addParagraphBreak(r);
+        addAlignment(r, 0);
+        addPicture(r, 4, 1);
+        addText(r, "A small picture stays on the line. ");
+        addTab(r);
+        addText(r, "Tabbed.");
+        addLineBreak(r);
+        addPicture(r, 1, 0);
+        addText(r, "Answer: ");
+        addEditField(r, 8);
+        addHotwordTextButton(r, "Knock");
+        addHotwordPictureButton(r, 4);
+        addAlignment(r, 2);
+        addText(r, longWord);
+        addLineBreak(r);
+        for (int i = 0; i < 30; ++i) {
+            addText(r, "line ");
+            addLineBreak(r);
+        }
+    }
+};
+
+TEST_F(PageAllocations, BuildingLayingOutPaintingAndScrollingAllocateNothing) {
+    Reader& r = *reader;
+    std::memset(longWord, 'w', sizeof longWord - 1);
+    counting = true;
+    // Every page of the book and every built-in source, through the rebuild.
+    for (int16_t p = 1; p <= r.book.text.paragraphCount + 1; ++p) {
+        r.state.currentParagraph = p;
+        r.state.pendingScreen = kScreenNone;
+        r.state.rebuildRequested = 1;
+        paintPage(r);
+    }
+    for (int32_t screen : {kScreenPresents, kScreenTitle, kScreenBookInfo, kScreenHelp,
+                           kScreenAbout, kScreenSoundSettings}) {
+        r.state.currentParagraph = 2;
+        r.state.pendingScreen = screen;
+        r.state.rebuildRequested = 1;
+        paintPage(r);
+    }
+    counting = false;
+    int32_t built = allocations.load();
+
+    // A page with every kind of item, composed by hand.
+    r.state.currentParagraph = 5;
+    r.state.rebuildRequested = 0;
+    rebuildPage(r);
+    counting = true;
+    composeEverything();
+    paintPage(r);
+    paintPage(r);
+    for (int32_t request : {kScrollLineDown, kScrollPageDown, kScrollBottom, kScrollLineUp,
+                            kScrollPageUp, kScrollTop}) {
+        scrollPage(r, request);
+    }
+    platform.dragThumb(40);
+    editFieldKey(r, kEditFieldIdBase, kKeyDown);
+    drawHotwordButton(r, kHotwordButtonIdBase, 5, Rect{0, 0, 40, 29});
+    drawHotwordButton(r, kHotwordButtonIdBase + 1, 5, Rect{0, 0, 22, 22});
+    setPageHeight(r, 500);
+    paintPage(r);
+    r.state.rebuildRequested = 1;
+    paintPage(r);
+    counting = false;
+
+    EXPECT_EQ(built, 0);
+    EXPECT_EQ(allocations.load(), 0);
+    // The counter counts: the same calls in a test that allocates are seen.
+    counting = true;
+    std::string copy = std::string(longWord) + "!";
+    counting = false;
+    EXPECT_GT(allocations.load(), 0);
+}
+
+} // namespace
+} // namespace qm
