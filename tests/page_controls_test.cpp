@@ -127,20 +127,34 @@ TEST_F(PageControlsTest, AnswerFieldsHandTheirCommitAndScrollKeysToThePage) {
     }
     setPageHeight(r, 143); // a page of 100: there is room to scroll
     paintPage(r);
+    const char* typed[] = {"oak", "ash", "yew"};
+    for (int i = 0; i < 3; ++i) {
+        platform.typeText(r.controls.fieldWindows[i], typed[i]);
+    }
     struct Case {
+        int32_t field;
         int32_t key;
         bool used;
         int32_t pageOrigin; // afterwards
+        const char* answer; // the main window's typed answer afterwards
+        int32_t choiceBusy;
     };
     const Case cases[] = {
-        {'A', false, 0},        {kKeyDown, true, -16},   {kKeyDown, true, -32}, {kKeyUp, true, -16},
-        {kKeyLeft, false, -16}, {kKeyReturn, true, -16}, {kKeyTab, true, -16},
+        {2, 'A', false, 0, "", 0}, // the field has the letter
+        {2, kKeyDown, true, -16, "", 0},
+        {0, kKeyDown, true, -32, "", 0},
+        {1, kKeyUp, true, -16, "", 0},
+        {2, kKeyLeft, false, -16, "", 0},
+        {2, kKeyReturn, true, -16, "yew", 1}, // the commit of field 2, 4002, with 0x501
+        {1, kKeyTab, true, -16, "ash", 1},    // copied, though the page's choice is made
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.key);
-        EXPECT_EQ(editFieldKey(r, kEditFieldIdBase + 2, c.key), c.used);
+        SCOPED_TRACE(c.field * 1000 + c.key);
+        EXPECT_EQ(editFieldKey(r, kEditFieldIdBase + c.field, c.key), c.used);
         EXPECT_EQ(r.scroll.pageOrigin, c.pageOrigin);
         EXPECT_EQ(platform.scrollBar().get().position, -c.pageOrigin);
+        EXPECT_STREQ(r.window.typedAnswer, c.answer);
+        EXPECT_EQ(r.state.choiceBusy, c.choiceBusy);
     }
 }
 
