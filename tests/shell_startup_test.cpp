@@ -86,7 +86,7 @@ TEST_F(StartUp, AFirstRunCreatesTheFileHiddenAndStartsAtTheBeginningWithSound) {
     EXPECT_EQ(platform.countCalls(CallKind::ReadStateFile), 0);
     EXPECT_EQ(state().currentParagraph, 2);
     EXPECT_EQ(state().returnParagraph, 2);
-    EXPECT_EQ(state().pendingScreen, kScreenPresents);
+    EXPECT_EQ(state().pendingScreen, kScreenTitle); // the first paint showed the presents screen
     EXPECT_EQ(reader->saved.bytes[kSavedSound], 1);
     EXPECT_TRUE(platform.windowExists());
 
@@ -121,7 +121,7 @@ TEST_F(StartUp, TheSavedParagraphDecidesWhereTheReaderStarts) {
         EXPECT_EQ(state().currentParagraph, c.starts);
         EXPECT_EQ(state().returnParagraph, c.starts);
         EXPECT_EQ(state().inStory, 1);
-        EXPECT_EQ(state().pendingScreen, c.starts == 2 ? kScreenPresents : kScreenNone);
+        EXPECT_EQ(state().pendingScreen, c.starts == 2 ? kScreenTitle : kScreenNone);
     }
 }
 
@@ -160,7 +160,7 @@ TEST_F(StartUp, ARecordWithoutTheMarkerIsNoSavedState) {
     file(Record().paragraph(57).marker(83).sound(0).item(0, 2, 1));
     ASSERT_TRUE(start());
     EXPECT_EQ(state().currentParagraph, 2);
-    EXPECT_EQ(state().pendingScreen, kScreenPresents);
+    EXPECT_EQ(state().pendingScreen, kScreenTitle);
     EXPECT_EQ(reader->story.items[0].value, 0);
     EXPECT_EQ(reader->story.items[0].held, 0);
     EXPECT_EQ(reader->saved.bytes[kSavedSound], 0); // the byte is still the setting
@@ -187,7 +187,7 @@ TEST_F(StartUp, AShortFileRestoresNothingButKeepsItsBytes) {
         file(full.bytes, c.size);
         ASSERT_TRUE(start());
         EXPECT_EQ(state().currentParagraph, 2);
-        EXPECT_EQ(state().pendingScreen, kScreenPresents);
+        EXPECT_EQ(state().pendingScreen, kScreenTitle);
         EXPECT_EQ(reader->story.items[0].held, 0);
         EXPECT_EQ(reader->saved.bytes[kSavedSound], c.sound);
         for (int32_t i = 0; i < c.size; ++i) {
