@@ -1,0 +1,903 @@
+// The book compiler: the source reader, the word splitting and the text store.
+
+#include "tools/bookc/compiler.h"
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace bookc {
+
+std::string Diagnostic::toString() const {
+    std::string s = line > 0 ? file + ":" + std::to_string(line) + ": " : file + ": ";
+    if (warning) {
+        s += "warning: ";
+    }
+    return s + message;
+}
+
+const SourceParagraph* CompiledBook::sourceOf(int16_t p) const {
+    for (const SourceParagraph& s : sourceParagraphs) {
+        if (s.number == p) {
+            return &s;
+        }
+    }
+    return nullptr;
+}
+
+void CompiledBook::link() {
+    segments_.clear();
+    for (size_t s = 0; s < dictionaries.size(); ++s) {
+        qm::Segment seg{};
+        seg.words = wordStreams[s].empty() ? nullptr : wordStreams[s].data();
+        seg.wordCount = static_cast<int32_t>(wordStreams[s].size());
+        seg.dictionary = dictionaries[s].c_str();
+        seg.dictionarySize = static_cast<int32_t>(dictionaries[s].size());
+        segments_.push_back(seg);
+    }
+    if (paragraphs.empty()) {
+        paragraphs.push_back(qm::ParagraphEntry{-1, 0, 0});
+    }
+
+    soundPointers_.clear();
+    for (const std::string& s : sounds) {
+        soundPointers_.push_back(s.c_str());
+    }
+    stateNamePointers_.clear();
+    itemDefinitions_.clear();
+    for (const ItemSource& item : items) {
+        std::vector<const char*> names;
+        for (const std::string& n : item.stateNames) {
+            names.push_back(n.c_str());
+        }
+        stateNamePointers_.push_back(std::move(names));
+    }
+    for (size_t i = 0; i < items.size(); ++i) {
+        const ItemSource& item = items[i];
+        qm::ItemDefinition d{};
+        d.name = item.name.c_str();
+        d.paragraphIndex = item.paragraphIndex;
+        d.stateCount = item.stateCount;
+        d.stateNames = stateNamePointers_[i].empty() ? nullptr : stateNamePointers_[i].data();
+        itemDefinitions_.push_back(d);
+    }
+    restartDefinitions_.clear();
+    for (const RestartSource& rp : restartPoints) {
+        restartDefinitions_.push_back(
+            qm::RestartPointDefinition{rp.title.c_str(), rp.paragraphIndex});
+    }
+
+    book = qm::Book{};
+    book.text.segments = segments_.empty() ? nullptr : segments_.data();
+    book.text.segmentCount = static_cast<int16_t>(segments_.size());
+    book.text.paragraphs = paragraphs.data();
+    book.text.paragraphCount = paragraphCount();
+    book.header =
+        qm::BookHeader{title.c_str(),   copyrightHolder.c_str(), language.c_str(), author.c_str(),
+                       logoPicture,     description.c_str(),     titlePicture,     webSite.c_str(),
+                       contact.c_str(), support.c_str()};
+    book.pictures = pictures.empty() ? nullptr : pictures.data();
+    book.pictureCount = static_cast<int16_t>(pictures.size());
+    book.sounds = soundPointers_.empty() ? nullptr : soundPointers_.data();
+    book.soundCount = static_cast<int16_t>(soundPointers_.size());
+    book.items = itemDefinitions_.empty() ? nullptr : itemDefinitions_.data();
+    book.itemCount = static_cast<int16_t>(itemDefinitions_.size());
+    book.restartPoints = restartDefinitions_.empty() ? nullptr : restartDefinitions_.data();
+    book.restartPointCount = static_cast<int16_t>(restartDefinitions_.size());
+}
+
+namespace {
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+struct Word {
+    std::string text;
+    int line;
+};
+
+// Collects diagnostics for one file.
+struct Reporter {
+    const std::string& file;
+    std::vector<Diagnostic>& out;
+    bool failed = false;
+
+    void error(int line, const std::string& message) {
+        out.push_back(Diagnostic{file, line, message, false});
+        failed = true;
+    }
+    void warning(int line, const std::string& message) {
+        out.push_back(Diagnostic{file, line, message, true});
+    }
+};
+
+// The word splitter. Outside a markup command a word ends at any blank. Inside one
+// ('<' starts or restarts a command, '>' ends it, '}' abandons it, as the reader's
+// scanner does), a double quote opens a quoted argument that keeps its blanks up to the
+// closing quote: a run of blanks in it stays as written (a tab becomes a blank), and a
+// run that holds a line break becomes one blank.
+std::vector<Word> split(Reporter& report, int firstLine, const std::string& text) {
+    std::vector<Word> words;
+    std::string word;
+    int wordLine = firstLine;
+    int line = firstLine;
+    bool inCommand = false;
+    bool inQuote = false;
+    int commandLine = 0;
+    int quoteLine = 0;
+    std::string quoteBlanks; // a run of blanks inside a quote, not yet placed
+    bool quoteBlanksBreak = false;
+    bool lostText = false; // characters since the last complete command that would not show
+    int lostLine = 0;
+
+    auto endWord = [&] {
+        if (!word.empty()) {
+            words.push_back(Word{word, wordLine});
+            word.clear();
+        }
+    };
+    auto placeQuoteBlanks = [&] {
+        if (quoteBlanksBreak) {
+            word += ' ';
+        } else {
+            word += quoteBlanks;
+        }
+        quoteBlanks.clear();
+        quoteBlanksBreak = false;
+    };
+    auto unterminatedQuote = [&] {
+        report.error(quoteLine, "unterminated quoted argument: the command ends before the "
+                                "closing '\"'");
+        inQuote = false;
+        placeQuoteBlanks();
+    };
+
+    for (char c : text) {
+        if (inQuote) {
+            if (c == '"') {
+                placeQuoteBlanks();
+                word += c;
+                inQuote = false;
+                continue;
+            }
+            if (c == '<' || c == '>' || c == '}') {
+                unterminatedQuote();
+                // and the character acts as it would outside the quote
+            } else if (isBlank(c)) {
+                if (c == '\n') {
+                    quoteBlanksBreak = true;
+                    ++line;
+                } else {
+                    quoteBlanks += ' ';
+                }
+                continue;
+            } else {
+                placeQuoteBlanks();
+                word += c;
+                continue;
+            }
+        }
+        if (isBlank(c)) {
+            endWord();
+            if (c == '\n') {
+                ++line;
+            }
+            continue;
+        }
+        if (word.empty()) {
+            wordLine = line;
+        }
+        word += c;
+        switch (c) {
+        case '<':
+            inCommand = true;
+            commandLine = line;
+            break;
+        case '>':
+            if (inCommand) {
+                inCommand = false;
+                lostText = false;
+            }
+            break;
+        case '}':
+            inCommand = false;
+            break;
+        case '"':
+            if (inCommand) {
+                inQuote = true;
+                quoteLine = line;
+            }
+            break;
+        default:
+            break;
+        }
+        if (!inCommand && c != '>' && c != '{' && c != '}' && !lostText) {
+            lostText = true;
+            lostLine = line;
+        }
+    }
+    if (inQuote) {
+        unterminatedQuote();
+    }
+    if (inCommand) {
+        report.error(commandLine, "unterminated command: the paragraph ends before its '>'");
+    } else if (lostText) {
+        report.warning(lostLine, "the text after the paragraph's last command is not shown "
+                                 "(end the paragraph with <G>)");
+    }
+    endWord();
+    return words;
+}
+
+// Checks the commands of an assembled paragraph against the reader's buffers: the
+// command buffer, hotword labels and typed answers. `lines` gives each character's line.
+void checkCommands(Reporter& report, const std::string& text, const std::vector<int>& lines) {
+    size_t start = std::string::npos; // the '<' of the command being read
+    std::string command;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '<') {
+            start = i;
+            command.clear();
+            continue;
+        }
+        if (start == std::string::npos) {
+            continue;
+        }
+        if (c == '}') {
+            start = std::string::npos;
+            continue;
+        }
+        if (c == '{') {
+            continue;
+        }
+        if (c != '>') {
+            command += c;
+            continue;
+        }
+        int line = lines[start];
+        if (static_cast<int>(command.size()) > kMaxCommandChars) {
+            report.error(line, "the command holds " + std::to_string(command.size()) +
+                                   " characters (at most " + std::to_string(kMaxCommandChars) +
+                                   ")");
+        }
+        // Quoted labels.
+        for (size_t q = command.find('"'); q != std::string::npos;) {
+            size_t end = command.find('"', q + 1);
+            if (end == std::string::npos) {
+                break;
+            }
+            size_t n = end - q - 1;
+            if (static_cast<int>(n) > kMaxLabelChars) {
+                report.error(line, "the label holds " + std::to_string(n) +
+                                       " characters (at most " + std::to_string(kMaxLabelChars) +
+                                       ")");
+            }
+            q = command.find('"', end + 1);
+        }
+        // Typed answers.
+        if (!command.empty() && command[0] == 'S') {
+            for (size_t p = command.find('('); p != std::string::npos;) {
+                size_t end = command.find(')', p + 1);
+                if (end == std::string::npos) {
+                    end = command.size();
+                }
+                size_t n = end - p - 1;
+                if (static_cast<int>(n) > kMaxAnswerChars) {
+                    report.error(line, "the answer \"" + command.substr(p + 1, n) + "\" holds " +
+                                           std::to_string(n) + " characters (at most " +
+                                           std::to_string(kMaxAnswerChars) + ")");
+                }
+                p = end < command.size() ? command.find('(', end + 1) : std::string::npos;
+            }
+        }
+        start = std::string::npos;
+    }
+}
+
+// ---- Directive arguments ----------------------------------------------------------------
+
+struct Token {
+    std::string text;
+    bool quoted;
+};
+
+// Splits a directive's arguments at blanks; a double-quoted text is one token. False when
+// a quote is not closed.
+bool tokenize(const std::string& s, std::vector<Token>& tokens) {
+    size_t i = 0;
+    while (true) {
+        while (i < s.size() && isBlank(s[i])) {
+            ++i;
+        }
+        if (i >= s.size()) {
+            return true;
+        }
+        if (s[i] == '"') {
+            size_t end = s.find('"', i + 1);
+            if (end == std::string::npos) {
+                return false;
+            }
+            tokens.push_back(Token{s.substr(i + 1, end - i - 1), true});
+            i = end + 1;
+            if (i < s.size() && !isBlank(s[i])) {
+                // "a"b is not two tokens; report it as a malformed row.
+                tokens.push_back(Token{std::string(1, s[i]), false});
+                while (i < s.size() && !isBlank(s[i])) {
+                    ++i;
+                }
+            }
+        } else {
+            size_t end = i;
+            while (end < s.size() && !isBlank(s[end])) {
+                ++end;
+            }
+            tokens.push_back(Token{s.substr(i, end - i), false});
+            i = end;
+        }
+    }
+}
+
+bool parseNumber(const Token& token, long min, long max, long& value) {
+    if (token.quoted || token.text.empty() || token.text.size() > 9) {
+        return false;
+    }
+    long v = 0;
+    for (char c : token.text) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+        v = v * 10 + (c - '0');
+    }
+    if (v < min || v > max) {
+        return false;
+    }
+    value = v;
+    return true;
+}
+
+std::string trim(const std::string& s) {
+    size_t a = 0;
+    size_t b = s.size();
+    while (a < b && isBlank(s[a])) {
+        ++a;
+    }
+    while (b > a && isBlank(s[b - 1])) {
+        --b;
+    }
+    return s.substr(a, b - a);
+}
+
+// A table whose rows must run from 0 to the last with no gap, each given once.
+template <typename Row> struct Table {
+    const char* rowName; // "picture row", "item"...
+    std::vector<std::optional<Row>> rows;
+    std::vector<int> lines;
+
+    // False (and an error) when the row was given before.
+    bool add(Reporter& report, long index, int line, Row row) {
+        auto i = static_cast<size_t>(index);
+        if (i >= rows.size()) {
+            rows.resize(i + 1);
+            lines.resize(i + 1, 0);
+        }
+        if (rows[i]) {
+            report.error(line, std::string(rowName) + " " + std::to_string(index) +
+                                   " is given twice (first on line " + std::to_string(lines[i]) +
+                                   ")");
+            return false;
+        }
+        rows[i] = std::move(row);
+        lines[i] = line;
+        return true;
+    }
+
+    // Reports every gap at the row that follows it; returns the rows when there is none.
+    bool complete(Reporter& report, std::vector<Row>& out) const {
+        bool ok = true;
+        for (size_t i = 0; i < rows.size();) {
+            if (rows[i]) {
+                ++i;
+                continue;
+            }
+            size_t j = i;
+            while (!rows[j]) {
+                ++j; // the last row is always given
+            }
+            std::string what = j - i == 1
+                                   ? std::string(rowName) + " " + std::to_string(i) + " is missing"
+                                   : std::string(rowName) + "s " + std::to_string(i) + " to " +
+                                         std::to_string(j - 1) + " are missing";
+            report.error(lines[j], what + " (rows run from 0 to the last with no gap)");
+            ok = false;
+            i = j;
+        }
+        if (ok) {
+            out.clear();
+            for (const auto& r : rows) {
+                out.push_back(*r);
+            }
+        }
+        return ok;
+    }
+};
+
+struct ParagraphBlock {
+    long number;
+    int line;      // the @paragraph line
+    int firstLine; // the first line of its text
+    std::string text;
+    bool valid; // the directive itself was well formed
+};
+
+struct HeaderField {
+    const char* name;
+    std::string CompiledBook::*text; // null for a picture index
+    int16_t CompiledBook::*picture;
+};
+
+const std::array<HeaderField, 10> kHeaderFields = {{
+    {"title", &CompiledBook::title, nullptr},
+    {"copyright", &CompiledBook::copyrightHolder, nullptr},
+    {"language", &CompiledBook::language, nullptr},
+    {"author", &CompiledBook::author, nullptr},
+    {"logo", nullptr, &CompiledBook::logoPicture},
+    {"description", &CompiledBook::description, nullptr},
+    {"title-picture", nullptr, &CompiledBook::titlePicture},
+    {"website", &CompiledBook::webSite, nullptr},
+    {"contact", &CompiledBook::contact, nullptr},
+    {"support", &CompiledBook::support, nullptr},
+}};
+
+bool isSoundName(const std::string& s) {
+    if (static_cast<int>(s.size()) < kMinSoundName || static_cast<int>(s.size()) > kMaxSoundName) {
+        return false;
+    }
+    return std::all_of(s.begin(), s.end(),
+                       [](char c) { return (c >= 'A' && c <= 'Z') || c == '_'; });
+}
+
+// The paragraphs the reader composes itself.
+const char* composedPage(long number) {
+    if (number == 6) {
+        return "the inventory";
+    }
+    if (number == 7) {
+        return "the hints page";
+    }
+    return nullptr;
+}
+
+// Builds the text store from the paragraphs' words, in source order: each distinct word
+// once per segment, a new segment when a paragraph's new words would take the dictionary
+// past its limit.
+void buildTextStore(CompiledBook& out, int16_t paragraphCount) {
+    out.paragraphs.assign(static_cast<size_t>(paragraphCount) + 1, qm::ParagraphEntry{-1, 0, 0});
+    out.dictionaries.clear();
+    out.wordStreams.clear();
+    std::unordered_map<std::string, uint16_t> offsets; // of the current segment
+    for (const SourceParagraph& p : out.sourceParagraphs) {
+        if (out.dictionaries.empty()) {
+            out.dictionaries.emplace_back();
+            out.wordStreams.emplace_back();
+        }
+        size_t added = 0;
+        {
+            std::unordered_set<std::string> fresh;
+            for (const std::string& w : p.words) {
+                if (offsets.count(w) == 0 && fresh.insert(w).second) {
+                    added += w.size() + 1;
+                }
+            }
+        }
+        if (out.dictionaries.back().size() + added > static_cast<size_t>(kMaxDictionaryBytes)) {
+            out.dictionaries.emplace_back();
+            out.wordStreams.emplace_back();
+            offsets.clear();
+        }
+        auto segment = static_cast<int16_t>(out.dictionaries.size() - 1);
+        std::string& dictionary = out.dictionaries.back();
+        std::vector<uint16_t>& stream = out.wordStreams.back();
+        qm::ParagraphEntry& entry = out.paragraphs[static_cast<size_t>(p.number)];
+        entry.segment = segment;
+        if (p.words.empty()) {
+            entry.firstWord = 0;
+            entry.endWord = 0;
+            continue;
+        }
+        entry.firstWord = static_cast<int32_t>(stream.size());
+        for (const std::string& w : p.words) {
+            auto found = offsets.find(w);
+            if (found == offsets.end()) {
+                auto offset = static_cast<uint16_t>(dictionary.size());
+                dictionary += w;
+                dictionary += '\0';
+                found = offsets.emplace(w, offset).first;
+            }
+            stream.push_back(found->second);
+        }
+        entry.endWord = static_cast<int32_t>(stream.size());
+    }
+    for (std::string& d : out.dictionaries) {
+        if (d.size() % 2 != 0) {
+            d += '\0';
+        }
+    }
+}
+
+} // namespace
+
+bool splitWords(const std::string& file, int firstLine, const std::string& text,
+                std::vector<std::string>& words, std::vector<Diagnostic>& diagnostics) {
+    Reporter report{file, diagnostics};
+    for (Word& w : split(report, firstLine, text)) {
+        words.push_back(std::move(w.text));
+    }
+    return !report.failed;
+}
+
+bool compileBook(const std::string& path, const std::string& source, CompiledBook& out,
+                 std::vector<Diagnostic>& diagnostics) {
+    size_t firstDiagnostic = diagnostics.size();
+    Reporter report{path, diagnostics};
+    out.path = path;
+
+    std::array<int, kHeaderFields.size()> headerLines{};
+    Table<qm::PictureEntry> pictures{"picture row", {}, {}};
+    Table<std::string> sounds{"sound row", {}, {}};
+    Table<ItemSource> items{"item", {}, {}};
+    Table<RestartSource> restarts{"restart point", {}, {}};
+    std::vector<int> itemParagraphLines;
+    std::vector<int> restartParagraphLines;
+    long declaredCount = -1;
+    int declaredCountLine = 0;
+    std::vector<ParagraphBlock> blocks;
+    ParagraphBlock* open = nullptr;
+    bool textOutsideReported = false;
+
+    // ---- Lines ----------------------------------------------------------------------
+    int lineNumber = 0;
+    size_t pos = 0;
+    while (pos < source.size()) {
+        size_t end = source.find('\n', pos);
+        if (end == std::string::npos) {
+            end = source.size();
+        }
+        std::string line = source.substr(pos, end - pos);
+        pos = end + 1;
+        ++lineNumber;
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+
+        if (!line.empty() && line[0] == '#') {
+            if (open != nullptr) {
+                open->text += '\n'; // keeps the line count of the paragraph's text
+            }
+            continue;
+        }
+        if (line.empty() || line[0] != '@') {
+            if (open != nullptr) {
+                open->text += line;
+                open->text += '\n';
+            } else if (!trim(line).empty() && !textOutsideReported) {
+                report.error(lineNumber, "text outside a paragraph (a paragraph starts with "
+                                         "@paragraph NUMBER)");
+                textOutsideReported = true;
+            }
+            continue;
+        }
+
+        // A directive ends the paragraph being read.
+        open = nullptr;
+        size_t nameEnd = 1;
+        while (nameEnd < line.size() && !isBlank(line[nameEnd])) {
+            ++nameEnd;
+        }
+        std::string name = line.substr(1, nameEnd - 1);
+        std::string rest = line.substr(nameEnd);
+        std::string value = trim(rest);
+
+        auto header = std::find_if(kHeaderFields.begin(), kHeaderFields.end(),
+                                   [&](const HeaderField& f) { return name == f.name; });
+        if (header != kHeaderFields.end()) {
+            auto h = static_cast<size_t>(header - kHeaderFields.begin());
+            if (headerLines[h] != 0) {
+                report.error(lineNumber, "@" + name + " is given twice (first on line " +
+                                             std::to_string(headerLines[h]) + ")");
+                continue;
+            }
+            headerLines[h] = lineNumber;
+            if (value.empty()) {
+                report.error(lineNumber, "@" + name + " needs a value");
+                continue;
+            }
+            if (header->text != nullptr) {
+                out.*(header->text) = value;
+            } else {
+                long n = 0;
+                if (!parseNumber(Token{value, false}, 0, 32767, n)) {
+                    report.error(lineNumber,
+                                 "@" + name + " takes a picture row, not \"" + value + "\"");
+                } else {
+                    out.*(header->picture) = static_cast<int16_t>(n);
+                }
+            }
+            continue;
+        }
+
+        std::vector<Token> args;
+        bool closed = tokenize(rest, args);
+        auto malformed = [&](const std::string& why) {
+            report.error(lineNumber, "malformed @" + name + ": " + why);
+        };
+
+        if (name == "paragraph") {
+            ParagraphBlock block{0, lineNumber, lineNumber + 1, {}, false};
+            long n = 0;
+            if (args.size() != 1 || !closed) {
+                malformed("it takes one paragraph number, and the text starts on the next "
+                          "line");
+            } else if (!parseNumber(args[0], 0, 99999, n)) {
+                malformed("\"" + args[0].text + "\" is not a paragraph number");
+            } else {
+                block.number = n;
+                block.valid = true;
+            }
+            blocks.push_back(std::move(block));
+            open = &blocks.back();
+            continue;
+        }
+        if (name == "paragraphs") {
+            long n = 0;
+            if (declaredCount >= 0 || declaredCountLine != 0) {
+                report.error(lineNumber, "@paragraphs is given twice (first on line " +
+                                             std::to_string(declaredCountLine) + ")");
+            } else if (args.size() != 1 || !closed || !parseNumber(args[0], 1, 32767, n)) {
+                declaredCountLine = lineNumber;
+                malformed("it takes the size of the paragraph table, 1 to 32767");
+            } else {
+                declaredCount = n;
+                declaredCountLine = lineNumber;
+            }
+            continue;
+        }
+        if (name == "picture") {
+            long row = 0;
+            std::array<long, 3> n{};
+            if (!closed || args.size() != 4) {
+                malformed("it takes ROW BITMAP_ID N1 N2");
+            } else if (!parseNumber(args[0], 0, 32766, row)) {
+                malformed("\"" + args[0].text + "\" is not a row number");
+            } else if (!parseNumber(args[1], 0, 65535, n[0]) ||
+                       !parseNumber(args[2], 0, 65535, n[1]) ||
+                       !parseNumber(args[3], 0, 65535, n[2])) {
+                malformed("the bitmap id and the two numbers are 0 to 65535");
+            } else {
+                pictures.add(report, row, lineNumber,
+                             qm::PictureEntry{static_cast<uint16_t>(n[0]),
+                                              static_cast<uint16_t>(n[1]),
+                                              static_cast<uint16_t>(n[2])});
+            }
+            continue;
+        }
+        if (name == "sound") {
+            long row = 0;
+            if (!closed || args.size() != 2) {
+                malformed("it takes ROW NAME");
+            } else if (!parseNumber(args[0], 0, 32766, row)) {
+                malformed("\"" + args[0].text + "\" is not a row number");
+            } else if (args[1].quoted || !isSoundName(args[1].text)) {
+                malformed("bad sound name \"" + args[1].text + "\" (A-Z and _, " +
+                          std::to_string(kMinSoundName) + " to " + std::to_string(kMaxSoundName) +
+                          " characters)");
+            } else {
+                sounds.add(report, row, lineNumber, args[1].text);
+            }
+            continue;
+        }
+        if (name == "item") {
+            long index = 0;
+            long paragraph = 0;
+            long states = 0;
+            if (!closed) {
+                malformed("a quoted name is not closed");
+            } else if (args.size() < 4) {
+                malformed("it takes INDEX \"Name\" PARAGRAPH_INDEX STATE_COUNT [\"state 0\" "
+                          "...]");
+            } else if (!parseNumber(args[0], 0, 9999, index)) {
+                malformed("\"" + args[0].text + "\" is not an item index");
+            } else if (index >= qm::kMaxItems) {
+                malformed("the reader holds at most " + std::to_string(qm::kMaxItems) +
+                          " items (indexes 0 to " + std::to_string(qm::kMaxItems - 1) + ")");
+            } else if (!args[1].quoted) {
+                malformed("the item's name is written in double quotes");
+            } else if (!parseNumber(args[2], 0, 32766, paragraph)) {
+                malformed("\"" + args[2].text + "\" is not a paragraph index");
+            } else if (!parseNumber(args[3], 0, 255, states)) {
+                malformed("\"" + args[3].text + "\" is not a state count (0 to 255)");
+            } else {
+                ItemSource item;
+                item.name = args[1].text;
+                item.paragraphIndex = static_cast<int16_t>(paragraph);
+                item.stateCount = static_cast<uint8_t>(states);
+                bool namesOk = true;
+                for (size_t a = 4; a < args.size(); ++a) {
+                    if (!args[a].quoted) {
+                        namesOk = false;
+                    }
+                    item.stateNames.push_back(args[a].text);
+                }
+                if (!namesOk) {
+                    malformed("state names are written in double quotes");
+                } else if (!item.stateNames.empty() &&
+                           item.stateNames.size() != static_cast<size_t>(states)) {
+                    malformed("the item has " + std::to_string(states) + " states but " +
+                              std::to_string(item.stateNames.size()) +
+                              " state names (give none or all of them)");
+                } else if (items.add(report, index, lineNumber, std::move(item))) {
+                    itemParagraphLines.resize(static_cast<size_t>(index) + 1, 0);
+                    itemParagraphLines[static_cast<size_t>(index)] = lineNumber;
+                }
+            }
+            continue;
+        }
+        if (name == "restart") {
+            long index = 0;
+            long paragraph = 0;
+            if (!closed) {
+                malformed("a quoted title is not closed");
+            } else if (args.size() != 3) {
+                malformed("it takes INDEX \"Title\" PARAGRAPH_INDEX");
+            } else if (!parseNumber(args[0], 0, 9999, index)) {
+                malformed("\"" + args[0].text + "\" is not a restart point index");
+            } else if (index >= qm::kMaxRestartPoints) {
+                malformed("the reader holds at most " + std::to_string(qm::kMaxRestartPoints) +
+                          " restart points (indexes 0 to " +
+                          std::to_string(qm::kMaxRestartPoints - 1) + ")");
+            } else if (!args[1].quoted) {
+                malformed("the title is written in double quotes (\"\" for none)");
+            } else if (!parseNumber(args[2], 0, 32766, paragraph)) {
+                malformed("\"" + args[2].text + "\" is not a paragraph index");
+            } else if (restarts.add(report, index, lineNumber,
+                                    RestartSource{args[1].text, static_cast<int16_t>(paragraph)})) {
+                restartParagraphLines.resize(static_cast<size_t>(index) + 1, 0);
+                restartParagraphLines[static_cast<size_t>(index)] = lineNumber;
+            }
+            continue;
+        }
+        report.error(lineNumber, "unknown directive @" + name);
+    }
+
+    // ---- Header ---------------------------------------------------------------------
+    for (size_t h = 0; h < kHeaderFields.size(); ++h) {
+        if (headerLines[h] == 0) {
+            report.error(1, std::string("@") + kHeaderFields[h].name + " is missing");
+        }
+    }
+
+    // ---- Tables ---------------------------------------------------------------------
+    pictures.complete(report, out.pictures);
+    sounds.complete(report, out.sounds);
+    items.complete(report, out.items);
+    restarts.complete(report, out.restartPoints);
+    for (size_t h = 0; h < kHeaderFields.size(); ++h) {
+        const HeaderField& f = kHeaderFields[h];
+        if (f.picture != nullptr && headerLines[h] != 0 &&
+            out.*(f.picture) >= static_cast<int16_t>(pictures.rows.size())) {
+            report.error(headerLines[h], std::string("@") + f.name + ": picture row " +
+                                             std::to_string(out.*(f.picture)) + " does not exist");
+        }
+    }
+
+    // ---- Paragraphs -----------------------------------------------------------------
+    long highest = 0;
+    for (const ParagraphBlock& b : blocks) {
+        if (b.valid) {
+            highest = std::max(highest, b.number);
+        }
+    }
+    long count = declaredCount >= 0 ? declaredCount : std::min(highest, 32767L);
+    std::map<long, int> given; // number -> its line
+    out.sourceParagraphs.clear();
+    for (const ParagraphBlock& b : blocks) {
+        if (!b.valid) {
+            continue;
+        }
+        std::string where = "paragraph " + std::to_string(b.number);
+        if (b.number < 1 || b.number > count) {
+            report.error(b.line, where + " is outside the paragraph table (1 to " +
+                                     std::to_string(count) + ")");
+            continue;
+        }
+        auto [it, fresh] = given.emplace(b.number, b.line);
+        if (!fresh) {
+            report.error(b.line, where + " is given twice (first on line " +
+                                     std::to_string(it->second) + ")");
+            continue;
+        }
+        if (const char* composed = composedPage(b.number)) {
+            report.error(b.line, where + " is " + composed +
+                                     ", which the reader composes itself: it cannot be given");
+            continue;
+        }
+        std::vector<Word> words = split(report, b.firstLine, b.text);
+        SourceParagraph sp;
+        sp.number = static_cast<int16_t>(b.number);
+        sp.line = b.line;
+        std::string assembled;
+        std::vector<int> lines;
+        for (Word& w : words) {
+            assembled += w.text;
+            assembled += ' ';
+            lines.insert(lines.end(), w.text.size() + 1, w.line);
+            sp.words.push_back(std::move(w.text));
+        }
+        if (static_cast<int>(assembled.size()) > qm::kParagraphTextLimit) {
+            report.error(b.line, where + " assembles to " + std::to_string(assembled.size()) +
+                                     " characters (at most " +
+                                     std::to_string(qm::kParagraphTextLimit) + ")");
+        }
+        checkCommands(report, assembled, lines);
+        out.sourceParagraphs.push_back(std::move(sp));
+    }
+    for (size_t i = 0; i < out.items.size(); ++i) {
+        if (out.items[i].paragraphIndex >= count) {
+            report.error(itemParagraphLines[i], "item " + std::to_string(i) + ": paragraph index " +
+                                                    std::to_string(out.items[i].paragraphIndex) +
+                                                    " is outside the paragraph table");
+        }
+    }
+    for (size_t i = 0; i < out.restartPoints.size(); ++i) {
+        if (out.restartPoints[i].paragraphIndex >= count) {
+            report.error(restartParagraphLines[i],
+                         "restart point " + std::to_string(i) + ": paragraph index " +
+                             std::to_string(out.restartPoints[i].paragraphIndex) +
+                             " is outside the paragraph table");
+        }
+    }
+
+    auto warnTextless = [&](const char* what, size_t i, int16_t index, int line) {
+        if (index < count && given.count(index + 1) == 0) {
+            report.warning(line, std::string(what) + " " + std::to_string(i) +
+                                     " leads to paragraph " + std::to_string(index + 1) +
+                                     ", which has no text");
+        }
+    };
+    for (size_t i = 0; i < out.items.size(); ++i) {
+        warnTextless("item", i, out.items[i].paragraphIndex, itemParagraphLines[i]);
+    }
+    for (size_t i = 0; i < out.restartPoints.size(); ++i) {
+        warnTextless("restart point", i, out.restartPoints[i].paragraphIndex,
+                     restartParagraphLines[i]);
+    }
+
+    if (!report.failed) {
+        buildTextStore(out, static_cast<int16_t>(count));
+        out.link();
+    }
+    std::stable_sort(diagnostics.begin() + static_cast<std::ptrdiff_t>(firstDiagnostic),
+                     diagnostics.end(),
+                     [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
+    return !report.failed;
+}
+
+bool compileBookFile(const std::string& path, CompiledBook& out,
+                     std::vector<Diagnostic>& diagnostics) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        diagnostics.push_back(Diagnostic{path, 0, "cannot read the file", false});
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return compileBook(path, text.str(), out, diagnostics);
+}
+
+} // namespace bookc

@@ -1,0 +1,140 @@
+// bookc: the book compiler and the author's tools.
+//
+//   bookc compile BOOK OUT.cpp SYMBOL   the book's tables as C++ source
+//   bookc check BOOK                    compiles the book and reports what it holds
+//   bookc page BOOK P [options]         paragraph P's page as text (docs/page-preview.md)
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/bookc/compiler.h"
+#include "tools/bookc/preview.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage:\n"
+    "  bookc compile BOOK OUT.cpp SYMBOL\n"
+    "      writes the book's tables as C++ source that defines qm::SYMBOL\n"
+    "  bookc check BOOK\n"
+    "      compiles the book and reports its errors and what it holds\n"
+    "  bookc page BOOK P [--item I=VALUE[,held]]... [--restart R[=P]]... [--sound-off]\n"
+    "      shows paragraph P's page as text (see docs/page-preview.md)\n";
+
+int usage() {
+    std::cerr << kUsage;
+    return 2;
+}
+
+// Compiles the book and prints its diagnostics; false when it has errors.
+bool compile(const std::string& path, bookc::CompiledBook& book) {
+    std::vector<bookc::Diagnostic> diagnostics;
+    bool ok = bookc::compileBookFile(path, book, diagnostics);
+    for (const bookc::Diagnostic& d : diagnostics) {
+        std::cerr << d.toString() << '\n';
+    }
+    return ok;
+}
+
+int compileCommand(const std::vector<std::string>& args) {
+    if (args.size() != 3) {
+        return usage();
+    }
+    const std::string& out = args[1];
+    const std::string& symbol = args[2];
+    if (!bookc::isValidSymbol(symbol)) {
+        std::cerr << "bookc: \"" << symbol << "\" is not a C++ name\n";
+        return 2;
+    }
+    bookc::CompiledBook book;
+    if (!compile(args[0], book)) {
+        return 1;
+    }
+    std::ostringstream text;
+    bookc::writeBookSource(book, symbol, text);
+    // Written next to the target and renamed, so that a failed write leaves no half file.
+    std::string temporary = out + ".tmp";
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        file << text.str();
+        file.close();
+        if (!file) {
+            std::cerr << "bookc: cannot write " << temporary << '\n';
+            std::remove(temporary.c_str());
+            return 1;
+        }
+    }
+    if (std::rename(temporary.c_str(), out.c_str()) != 0) {
+        std::cerr << "bookc: cannot write " << out << '\n';
+        std::remove(temporary.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int checkCommand(const std::vector<std::string>& args) {
+    if (args.size() != 1) {
+        return usage();
+    }
+    bookc::CompiledBook book;
+    if (!compile(args[0], book)) {
+        return 1;
+    }
+    std::cout << bookc::describeBook(book);
+    return 0;
+}
+
+int pageCommand(const std::vector<std::string>& args) {
+    if (args.size() < 2) {
+        return usage();
+    }
+    bookc::PreviewOptions options;
+    std::string error;
+    if (!bookc::parsePreviewOptions(std::vector<std::string>(args.begin() + 2, args.end()), options,
+                                    error) ||
+        !bookc::parseParagraphNumber(args[1], options.paragraph)) {
+        std::cerr << "bookc: "
+                  << (error.empty() ? "\"" + args[1] + "\" is not a paragraph number" : error)
+                  << '\n';
+        return 2;
+    }
+    bookc::CompiledBook book;
+    if (!compile(args[0], book)) {
+        return 1;
+    }
+    if (!bookc::checkPreviewOptions(book, options, error)) {
+        std::cerr << "bookc: " << error << '\n';
+        return 2;
+    }
+    std::cout << bookc::previewPage(book, options);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        return usage();
+    }
+    std::string command = argv[1];
+    std::vector<std::string> args(argv + 2, argv + argc);
+    if (command == "compile") {
+        return compileCommand(args);
+    }
+    if (command == "check") {
+        return checkCommand(args);
+    }
+    if (command == "page") {
+        return pageCommand(args);
+    }
+    if (command == "--help" || command == "-h" || command == "help") {
+        std::cout << kUsage;
+        return 0;
+    }
+    std::cerr << "bookc: unknown command \"" << command << "\"\n";
+    return usage();
+}

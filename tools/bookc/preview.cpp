@@ -1,0 +1,585 @@
+// The page preview: a reader on the headless platform, and the page as text.
+
+#include "tools/bookc/preview.h"
+
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+
+#include "platform/headless/headless.h"
+#include "shell/reader.h"
+
+namespace bookc {
+
+namespace {
+
+// What the program's main window measures on a 768-pixel screen: a 16-point page font.
+constexpr qm::Rect kMainFrame{20, 0, 20 + 520, 0 + 700};
+constexpr int32_t kPageFontHeight = -21;
+constexpr int32_t kStoryBitmapWidth = 320;
+constexpr int32_t kStoryBitmapHeight = 260;
+
+std::string quoted(const char* text) {
+    std::string s = "\"";
+    for (const char* p = text; *p != '\0'; ++p) {
+        auto c = static_cast<unsigned char>(*p);
+        if (c == '"' || c == '\\') {
+            s += '\\';
+            s += static_cast<char>(c);
+        } else if (c < 32 || c >= 127) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            s += hex;
+        } else {
+            s += static_cast<char>(c);
+        }
+    }
+    return s + "\"";
+}
+
+std::string quoted(const std::string& text) {
+    return quoted(text.c_str());
+}
+
+// "41 (index 40)" for the paragraph index 40.
+std::string paragraphOf(int32_t index) {
+    return std::to_string(index + 1) + " (index " + std::to_string(index) + ")";
+}
+
+bool parseInt(const std::string& s, long min, long max, long& out) {
+    if (s.empty() || s.size() > 9) {
+        return false;
+    }
+    long v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+        v = v * 10 + (c - '0');
+    }
+    if (v < min || v > max) {
+        return false;
+    }
+    out = v;
+    return true;
+}
+
+// The picture row that shows bitmap `id`, or -1.
+int pictureRowOf(const qm::Book& book, uint16_t id) {
+    for (int i = 0; i < book.pictureCount; ++i) {
+        if (book.pictures[i].bitmapId == id) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+std::string pictureText(const qm::Book& book, uint16_t id) {
+    int row = pictureRowOf(book, id);
+    std::string s = std::to_string(id);
+    return row >= 0 ? s + " (row " + std::to_string(row) + ")" : s;
+}
+
+// The resource id that a bitmap handle was loaded from, from the platform's log.
+int32_t bitmapIdOf(const qm::HeadlessPlatform& platform, qm::Handle bitmap) {
+    for (int32_t i = platform.callCount() - 1; i >= 0; --i) {
+        const qm::Call& c = platform.call(i);
+        if (c.kind == qm::CallKind::LoadBitmap && c.handle == bitmap) {
+            return c.id;
+        }
+    }
+    return -1;
+}
+
+std::string stateText(const qm::StoryState& story, int16_t i, uint8_t value) {
+    std::string s = std::to_string(value);
+    if (qm::itemHasStateName(story, i, value)) {
+        s += " " + quoted(story.items[i].stateNames[value]);
+    }
+    return s;
+}
+
+void describeItem(std::ostream& out, const qm::Reader& r, const qm::HeadlessPlatform& platform,
+                  const qm::PageItem& item) {
+    const qm::Book& book = r.book;
+    switch (item.kind) {
+    case qm::kItemText:
+        out << "Text " << quoted(item.text);
+        break;
+    case qm::kItemHeading:
+        out << "Heading " << quoted(item.text);
+        break;
+    case qm::kItemAlignLeft:
+        out << "AlignLeft";
+        break;
+    case qm::kItemAlignCentre:
+        out << "AlignCentre";
+        break;
+    case qm::kItemAlignRight:
+        out << "AlignRight";
+        break;
+    case qm::kItemBoldOn:
+        out << "BoldOn";
+        break;
+    case qm::kItemBoldOff:
+        out << "BoldOff";
+        break;
+    case qm::kItemParagraphBreak:
+        out << "ParagraphBreak";
+        break;
+    case qm::kItemLineBreak:
+        out << "LineBreak";
+        break;
+    case qm::kItemTab:
+        out << "Tab";
+        break;
+    case qm::kItemPicture:
+        out << "Picture " << pictureText(book, item.value)
+            << (item.staysOnLine != 0 ? " stays-on-line" : " ends-line");
+        break;
+    case qm::kItemField: {
+        out << "Field #" << item.value;
+        if (item.value < r.controls.fieldCount) {
+            const qm::HeadlessControl* c = platform.control(r.controls.fieldWindows[item.value]);
+            out << " id=" << (c != nullptr ? std::to_string(c->id) : std::string("none"))
+                << " max=" << r.controls.fields[item.value].maxChars;
+        }
+        break;
+    }
+    case qm::kItemButton: {
+        out << "Button #" << item.value;
+        if (item.value >= r.controls.buttonCount) {
+            break;
+        }
+        const qm::HotwordButton& b = r.controls.buttons[item.value];
+        const qm::HeadlessControl* c = platform.control(r.controls.buttonWindows[item.value]);
+        out << " id=" << (c != nullptr ? std::to_string(c->id) : std::string("none"));
+        if (b.bold != 0) {
+            out << " bold";
+        }
+        if (b.bitmap != 0) {
+            int32_t id = bitmapIdOf(platform, b.bitmap);
+            out << " picture " << (id >= 0 ? pictureText(book, static_cast<uint16_t>(id)) : "?");
+        } else if (b.textLength > 0 || c == nullptr || c->text[0] == '\0') {
+            out << ' ' << quoted(b.text);
+        } else {
+            out << ' ' << quoted(c->text);
+        }
+        break;
+    }
+    default:
+        out << "Item kind " << item.kind;
+        break;
+    }
+}
+
+void describeHotword(std::ostream& out, const qm::Reader& r, int i) {
+    const qm::Hotword& h = r.hotwords.records[i];
+    out << "  #" << i << ' ' << h.kind << " id=" << h.controlId;
+    switch (h.kind) {
+    case 'N':
+    case 'Q':
+        out << " item=" << h.subject << " target=" << paragraphOf(h.target);
+        break;
+    case 'R':
+        out << " item=" << h.subject << " amount=" << h.amount
+            << " target=" << paragraphOf(h.target);
+        break;
+    case 'L':
+        out << " amount=" << h.amount << " target=" << paragraphOf(h.target)
+            << " fallback=" << paragraphOf(h.fallbackTarget);
+        break;
+    case 'd':
+        out << " amount=" << h.amount << " target=" << paragraphOf(h.target);
+        if (h.threshold2 != 0) {
+            out << " threshold2=" << static_cast<int>(static_cast<int8_t>(h.threshold2))
+                << " target2=" << paragraphOf(h.target2);
+        }
+        if (h.threshold3 != 0) {
+            out << " threshold3=" << static_cast<int>(static_cast<int8_t>(h.threshold3))
+                << " target3=" << paragraphOf(h.target3);
+        }
+        out << " fallback=" << paragraphOf(h.fallbackTarget);
+        break;
+    case 'S':
+        out << " answer1=" << quoted(h.answer1) << " target=" << paragraphOf(h.target);
+        if (h.answer2[0] != '\0') {
+            out << " answer2=" << quoted(h.answer2) << " target2=" << paragraphOf(h.target2);
+        }
+        if (h.answer3[0] != '\0') {
+            out << " answer3=" << quoted(h.answer3) << " target3=" << paragraphOf(h.target3);
+        }
+        out << " fallback=" << paragraphOf(h.fallbackTarget);
+        break;
+    case 'u': {
+        out << " restart=" << h.subject;
+        if (h.subject >= 0 && h.subject < r.story.restartPointCount) {
+            out << " leads-to=" << paragraphOf(r.story.restartPoints[h.subject].paragraphIndex);
+        }
+        break;
+    }
+    default:
+        out << " target=" << paragraphOf(h.target);
+        break;
+    }
+    out << '\n';
+}
+
+std::string targetText(const qm::NavTarget& t) {
+    if (t.kind == qm::kTargetParagraph) {
+        return paragraphOf(t.value);
+    }
+    if (t.kind == qm::kTargetScreen) {
+        return "screen " + std::to_string(t.value);
+    }
+    return "none";
+}
+
+void describeStory(std::ostream& out, const qm::StoryState& before, const qm::StoryState& now) {
+    std::ostringstream lines;
+    for (int16_t i = 0; i < now.itemCount; ++i) {
+        const qm::Item& a = before.items[i];
+        const qm::Item& b = now.items[i];
+        std::string name = "  item " + std::to_string(i) + " " + quoted(b.name) + ": ";
+        if (a.held != b.held) {
+            lines << name << (b.held != 0 ? "taken" : "dropped") << '\n';
+        }
+        if (a.value != b.value) {
+            lines << name << "state " << stateText(before, i, a.value) << " -> "
+                  << stateText(now, i, b.value) << '\n';
+        }
+    }
+    for (int16_t r = 0; r < now.restartPointCount; ++r) {
+        const qm::RestartPoint& a = before.restartPoints[r];
+        const qm::RestartPoint& b = now.restartPoints[r];
+        bool snapshot = std::memcmp(before.restartSnapshots[r], now.restartSnapshots[r],
+                                    sizeof now.restartSnapshots[r]) != 0;
+        if (a.saved != b.saved || a.paragraphIndex != b.paragraphIndex || snapshot) {
+            lines << "  restart " << r << ": ";
+            if (b.saved != 0) {
+                lines << "recorded at " << paragraphOf(b.paragraphIndex) << ", items";
+                for (int16_t i = 0; i < now.itemCount; ++i) {
+                    const qm::ItemSnapshot& s = now.restartSnapshots[r][i];
+                    lines << ' ' << i << '=' << static_cast<int>(s.value)
+                          << (s.held != 0 ? ",held" : "");
+                }
+            } else {
+                lines << "no longer recorded";
+            }
+            lines << '\n';
+        }
+    }
+    std::string text = lines.str();
+    out << (text.empty() ? "story: unchanged\n" : "story:\n" + text);
+}
+
+} // namespace
+
+// ---- Options ----------------------------------------------------------------------------
+
+bool parseParagraphNumber(const std::string& text, int16_t& paragraph) {
+    long n = 0;
+    if (!parseInt(text, 1, 32767, n)) {
+        return false;
+    }
+    paragraph = static_cast<int16_t>(n);
+    return true;
+}
+
+bool parsePreviewOptions(const std::vector<std::string>& args, PreviewOptions& options,
+                         std::string& error) {
+    for (size_t a = 0; a < args.size(); ++a) {
+        const std::string& arg = args[a];
+        if (arg == "--sound-off") {
+            options.soundOn = false;
+            continue;
+        }
+        if (arg != "--item" && arg != "--restart") {
+            error = "unknown option \"" + arg + "\"";
+            return false;
+        }
+        if (a + 1 >= args.size()) {
+            error = arg + " needs a value";
+            return false;
+        }
+        const std::string& value = args[++a];
+        size_t equals = value.find('=');
+        if (arg == "--item") {
+            // I=VALUE or I=VALUE,held
+            ItemSetting item;
+            long index = 0;
+            long state = 0;
+            std::string rest = equals == std::string::npos ? "" : value.substr(equals + 1);
+            size_t comma = rest.find(',');
+            std::string flag = comma == std::string::npos ? "" : rest.substr(comma + 1);
+            if (equals == std::string::npos ||
+                !parseInt(value.substr(0, equals), 0, 32767, index) ||
+                !parseInt(rest.substr(0, comma), 0, 255, state) ||
+                (comma != std::string::npos && flag != "held")) {
+                error = "--item takes I=VALUE or I=VALUE,held, not \"" + value + "\"";
+                return false;
+            }
+            item.index = static_cast<int16_t>(index);
+            item.value = static_cast<uint8_t>(state);
+            item.held = flag == "held";
+            options.items.push_back(item);
+        } else {
+            RestartSetting restart;
+            long index = 0;
+            long paragraph = 0;
+            bool ok = parseInt(value.substr(0, equals), 0, 32767, index);
+            if (ok && equals != std::string::npos) {
+                ok = parseInt(value.substr(equals + 1), 1, 32767, paragraph);
+                restart.paragraph = static_cast<int16_t>(paragraph);
+            }
+            if (!ok) {
+                error = "--restart takes R or R=P (P a paragraph number), not \"" + value + "\"";
+                return false;
+            }
+            restart.index = static_cast<int16_t>(index);
+            options.restarts.push_back(restart);
+        }
+    }
+    return true;
+}
+
+bool checkPreviewOptions(const CompiledBook& book, const PreviewOptions& options,
+                         std::string& error) {
+    const qm::Book& b = book.book;
+    if (options.paragraph > b.text.paragraphCount) {
+        error = "paragraph " + std::to_string(options.paragraph) +
+                " is outside the paragraph table (1 to " + std::to_string(b.text.paragraphCount) +
+                ")";
+        return false;
+    }
+    for (const ItemSetting& item : options.items) {
+        if (item.index >= b.itemCount || item.index >= qm::kMaxItems) {
+            error = "the book has no item " + std::to_string(item.index);
+            return false;
+        }
+        int states = b.items[item.index].stateCount;
+        if (states > 0 && item.value >= states) {
+            error = "item " + std::to_string(item.index) + " has " + std::to_string(states) +
+                    " states (0 to " + std::to_string(states - 1) + ")";
+            return false;
+        }
+    }
+    for (const RestartSetting& restart : options.restarts) {
+        if (restart.index >= b.restartPointCount || restart.index >= qm::kMaxRestartPoints) {
+            error = "the book has no restart point " + std::to_string(restart.index);
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---- The session ------------------------------------------------------------------------
+
+PreviewSession::PreviewSession(const CompiledBook& book)
+    : book_(book), platform_(std::make_unique<qm::HeadlessPlatform>()) {
+    // Every bitmap of the picture table loads, at the size of a story picture, and so do
+    // the icon-bar pictures.
+    for (int i = 0; i < book.book.pictureCount; ++i) {
+        catalog_.push_back(qm::BitmapResource{book.book.pictures[i].bitmapId, kStoryBitmapWidth,
+                                              kStoryBitmapHeight});
+    }
+    for (uint16_t id = qm::kIconRestart; id <= qm::kIconNextDisabled; ++id) {
+        catalog_.push_back(qm::BitmapResource{id, 40, 22});
+    }
+    platform_->setBitmapCatalog(catalog_.data(), static_cast<int32_t>(catalog_.size()));
+    reader_ = std::make_unique<qm::Reader>(book.book, *platform_);
+    qm::Reader& r = *reader_;
+
+    platform_->createMainWindow(book.book.header.title, kMainFrame, "&Menu", nullptr, 0);
+    r.window.clientRect = platform_->clientRect();
+    r.window.pageRect =
+        qm::Rect{0, 0, r.window.clientRect.right, r.window.clientRect.bottom - qm::ICON_BAR_HEIGHT};
+    r.window.lightFont = platform_->createFont(kPageFontHeight, 300);
+    r.window.boldFont = platform_->createFont(kPageFontHeight, 700);
+    r.layout.rightLimit = r.window.pageRect.right - qm::kLeftMargin;
+    r.saved.bytes[qm::kSavedSound] = 1;
+    r.state.pendingScreen = qm::kScreenNone;
+}
+
+PreviewSession::~PreviewSession() = default;
+
+void PreviewSession::apply(const PreviewOptions& options) {
+    qm::Reader& r = *reader_;
+    for (const ItemSetting& item : options.items) {
+        r.story.items[item.index].value = item.value;
+        r.story.items[item.index].held = item.held ? 1 : 0;
+    }
+    for (const RestartSetting& restart : options.restarts) {
+        int16_t paragraph =
+            restart.paragraph > 0
+                ? restart.paragraph
+                : static_cast<int16_t>(r.story.restartPoints[restart.index].paragraphIndex + 1);
+        qm::saveRestartPoint(r.story, restart.index, paragraph);
+    }
+    r.saved.bytes[qm::kSavedSound] = options.soundOn ? 1 : 0;
+}
+
+// The steps of the page rebuild that come before the page is composed.
+void PreviewSession::startRebuild(int16_t p) {
+    qm::Reader& r = *reader_;
+    r.state.currentParagraph = p;
+    r.state.returnParagraph = p;
+    r.state.inStory = 1;
+    r.state.pendingScreen = qm::kScreenNone;
+    r.state.choiceBusy = 0;
+    r.state.inventoryShown = 0;
+    r.state.soundScreenShown = 0;
+    qm::TextMetrics metrics = platform_->defaultFontMetrics();
+    r.layout.fontHeight = metrics.height;
+    r.layout.averageCharWidth = metrics.averageCharWidth;
+    r.layout.tabUnit = 2 * metrics.averageCharWidth;
+    r.controls.buttonCount = 0;
+    r.controls.fieldCount = 0;
+    r.controls.provisionalY = 0;
+    r.displayList.count = 0;
+    r.textPool.count = 0;
+    r.buildBold = 0;
+    r.pending.count = 0;
+    r.pending.poolCount = 0;
+    r.state.nextTarget.kind = qm::kTargetNone;
+    r.state.prevTarget.kind = qm::kTargetNone;
+}
+
+std::string PreviewSession::previewParagraph(int16_t p) {
+    qm::Reader& r = *reader_;
+    qm::StoryState before = r.story;
+    platform_->clearLog();
+    startRebuild(p);
+    std::string title = "page " + std::to_string(p);
+    if (p == qm::kInventoryParagraph && !qm::paragraphHasText(r.book, p)) {
+        r.state.inventoryShown = 1;
+        qm::composeInventoryPage(r);
+        title += " (the inventory)";
+    } else if (p == qm::kHintsParagraph && !qm::paragraphHasText(r.book, p)) {
+        qm::composeHintsPage(r);
+        title += " (the hints page)";
+    } else if (!qm::paragraphHasText(r.book, p)) {
+        // The rebuild scans the text last assembled; a fresh reader has none.
+        qm::scanParagraph(r, r.paragraphText);
+        title += " (no text)";
+    } else {
+        qm::assembleParagraph(r.book, r.platform, p, r.paragraphText);
+        qm::scanParagraph(r, r.paragraphText);
+    }
+    return describePage(book_, r, *platform_, 0, before, title);
+}
+
+// ---- The page as text -------------------------------------------------------------------
+
+std::string describePage(const CompiledBook& book, const qm::Reader& r,
+                         const qm::HeadlessPlatform& platform, int32_t firstCall,
+                         const qm::StoryState& before, const std::string& title) {
+    (void)book;
+    std::ostringstream out;
+    out << title << '\n';
+    for (int i = 0; i < r.displayList.count; ++i) {
+        describeItem(out, r, platform, r.displayList.items[i]);
+        out << '\n';
+    }
+    out << '\n';
+
+    int count =
+        r.hotwords.hotwordCount < qm::kMaxHotwords ? r.hotwords.hotwordCount : qm::kMaxHotwords;
+    if (count <= 0) {
+        out << "hotwords: none\n";
+    } else {
+        out << "hotwords:\n";
+        for (int i = 0; i < count; ++i) {
+            describeHotword(out, r, i);
+        }
+    }
+    out << "next: " << targetText(r.state.nextTarget) << '\n';
+    out << "prev: " << targetText(r.state.prevTarget) << '\n';
+
+    std::ostringstream sounds;
+    std::ostringstream messages;
+    for (int32_t i = firstCall; i < platform.callCount(); ++i) {
+        const qm::Call& c = platform.call(i);
+        if (c.kind == qm::CallKind::PlaySound) {
+            sounds << "  play " << c.text;
+            for (int s = 0; s < r.book.soundCount; ++s) {
+                if (std::strcmp(r.book.sounds[s], c.text) == 0) {
+                    sounds << " (row " << s << ")";
+                    break;
+                }
+            }
+            sounds << '\n';
+        } else if (c.kind == qm::CallKind::StopSound) {
+            sounds << "  stop\n";
+        } else if (c.kind == qm::CallKind::MessageBox || c.kind == qm::CallKind::Confirm) {
+            messages << "  " << (c.kind == qm::CallKind::Confirm ? "confirm " : "")
+                     << quoted(c.text);
+            if (c.caption[0] != '\0') {
+                messages << " caption " << quoted(c.caption);
+            }
+            messages << '\n';
+        }
+    }
+    std::string s = sounds.str();
+    out << (s.empty() ? "sounds: none\n" : "sounds:\n" + s);
+    describeStory(out, before, r.story);
+    std::string m = messages.str();
+    out << (m.empty() ? "messages: none\n" : "messages:\n" + m);
+    return out.str();
+}
+
+std::string previewPage(const CompiledBook& book, const PreviewOptions& options) {
+    PreviewSession session(book);
+    session.apply(options);
+    return session.previewParagraph(options.paragraph);
+}
+
+std::string describeBook(const CompiledBook& book) {
+    const qm::Book& b = book.book;
+    int withText = 0;
+    int empty = 0;
+    for (int16_t p = 1; p <= b.text.paragraphCount; ++p) {
+        if (b.text.paragraphs[p].segment >= 0) {
+            ++withText;
+            if (b.text.paragraphs[p].firstWord == b.text.paragraphs[p].endWord) {
+                ++empty;
+            }
+        }
+    }
+    size_t words = 0;
+    size_t bytes = 0;
+    size_t distinct = 0;
+    for (size_t s = 0; s < book.dictionaries.size(); ++s) {
+        words += book.wordStreams[s].size();
+        bytes += book.dictionaries[s].size();
+        const std::string& d = book.dictionaries[s];
+        for (size_t i = 0; i < d.size(); ++i) {
+            distinct += d[i] == '\0' && i > 0 && d[i - 1] != '\0' ? 1 : 0;
+        }
+    }
+    size_t longest = 0;
+    int16_t longestParagraph = 0;
+    for (const SourceParagraph& p : book.sourceParagraphs) {
+        size_t n = 0;
+        for (const std::string& w : p.words) {
+            n += w.size() + 1;
+        }
+        if (n > longest) {
+            longest = n;
+            longestParagraph = p.number;
+        }
+    }
+    std::ostringstream out;
+    out << book.path << ": " << quoted(book.title) << '\n'
+        << "  paragraphs: " << b.text.paragraphCount << " in the table, " << withText
+        << " with text (" << empty << " empty)\n"
+        << "  text: " << words << " words, " << distinct << " distinct, " << b.text.segmentCount
+        << " segment" << (b.text.segmentCount == 1 ? "" : "s") << ", " << bytes
+        << " bytes of dictionary\n"
+        << "  longest paragraph: " << longestParagraph << ", " << longest << " characters\n"
+        << "  pictures: " << b.pictureCount << ", sounds: " << b.soundCount
+        << ", items: " << b.itemCount << ", restart points: " << b.restartPointCount << '\n';
+    return out.str();
+}
+
+} // namespace bookc
