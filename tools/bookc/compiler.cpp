@@ -811,7 +811,11 @@ bool compileBook(const std::string& path, const std::string& source, CompiledBoo
             continue;
         }
         std::string where = "paragraph " + std::to_string(b.number);
-        if (b.number < 1 || b.number > count) {
+        if (b.number == 0) {
+            report.error(b.line, "there is no paragraph 0 (paragraphs are numbered from 1)");
+            continue;
+        }
+        if (b.number > count) {
             report.error(b.line, where + " is outside the paragraph table (1 to " +
                                      std::to_string(count) + ")");
             continue;
