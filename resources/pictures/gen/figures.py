@@ -298,25 +298,31 @@ def punt(doc, w=120):
 # --- Robin, the miller's lad ------------------------------------------------------
 
 def robin_sitting(doc):
-    """Robin sitting on a wall top (y=0), legs hanging, a blank label pinned to his shirt."""
+    """Robin sitting sideways on a wall top (y=0), legs hanging over the edge, a blank label
+    pinned to his shirt; he faces us, puzzled. His knees point right."""
     out = []
-    out.append(rect(-10, -3, 7, 24, "#6b5a46"))
-    out.append(rect(3, -3, 7, 24, "#6b5a46"))
-    out.append(path("M-12,19 L-2,19 L-2,26 L-14,26 Q-15,22 -12,19 Z", PEAT))
-    out.append(path("M2,19 L12,19 Q14,22 13,26 L2,26 Z", PEAT))
-    out.append(rect(-13, -8, 26, 9, "#6b5a46", rx=3))
-    out.append(ellipse(-6.5, -1, 5.6, 4.2, "#7a6852"))
-    out.append(ellipse(6.5, -1, 5.6, 4.2, "#7a6852"))
-    out.append(ellipse(0, 24, 16, 3, INK, op=0.2))
-    out.append(path("M-12,-46 L12,-46 Q15,-26 14,-6 L-14,-6 Q-15,-26 -12,-46 Z", "#ece6d6"))
-    out.append(path("M-12,-46 L-4,-46 L-5,-6 L-14,-6 Q-15,-26 -12,-46 Z", "#8a6a48"))
-    out.append(path("M12,-46 L4,-46 L5,-6 L14,-6 Q15,-26 12,-46 Z", "#8a6a48"))
+    trousers, trousers2 = "#6b5a46", "#54473a"
+    # far leg (behind), then near leg: thigh along the wall top, shin hanging down its face
+    out.append(stroke_path("M-2,-5 L20,-6", trousers2, 9))
+    out.append(stroke_path("M22,-5 L26,22", trousers2, 7.5))
+    out.append(path("M22,20 L33,21 Q35,25 33,27 L22,27 Z", "#3a2a20"))
+    out.append(stroke_path("M-4,-4 L16,-3", trousers, 10))
+    out.append(stroke_path("M17,-3 L19,25", trousers, 8))
+    out.append(circle(17, -3, 5.2, "#7a6852"))
+    out.append(path("M14,23 L27,24 Q29,28 27,30 L14,30 Z", PEAT))
+    # back hand resting on the wall top
+    out.append(stroke_path("M-9,-40 Q-16,-22 -15,-4", "#d2c9b4", 6))
+    out.append(circle(-15, -2, 3, SKIN2))
+    # body
+    out.append(path("M-11,-46 L11,-46 Q14,-26 12,-4 L-12,-4 Q-14,-26 -11,-46 Z", "#ece6d6"))
+    out.append(path("M-11,-46 L-3,-46 L-4,-4 L-12,-4 Q-14,-26 -11,-46 Z", "#8a6a48"))
+    out.append(path("M11,-46 L5,-46 L6,-4 L12,-4 Q14,-26 11,-46 Z", "#8a6a48"))
     out.append(rect(-3.5, -36, 9, 6, WHITE, stroke="#b9b2a0", sw=0.5))
     out.append(line(0.5, -37.5, 0.5, -35, STONE, 0.7))
-    out.append(stroke_path("M-12,-43 Q-19,-28 -17,-6", "#ddd5c2", 6))
-    out.append(stroke_path("M12,-43 Q19,-28 17,-6", "#ddd5c2", 6))
-    out.append(circle(-17, -4, 3, SKIN))
-    out.append(circle(17, -4, 3, SKIN))
+    # near arm, hand on his knee
+    out.append(stroke_path("M10,-42 Q18,-26 17,-10", "#ddd5c2", 6))
+    out.append(circle(17, -8.5, 3, SKIN))
+    # head
     out.append(rect(-3, -50, 6, 5, SKIN2))
     out.append(circle(0, -59, 10.5, SKIN))
     out.append(path("M-10.5,-61 Q-10,-71 0,-71 Q10,-71 10.5,-61 Q4,-66 0,-65 Q-5,-66 -10.5,-61 Z", "#c8a15a"))

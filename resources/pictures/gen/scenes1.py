@@ -252,28 +252,40 @@ def lantern_hook(d):
 
 @scene(1722, "the Heron Quill in its case")
 def quill_case(d):
-    d.add(rect(0, 0, W, H, d.lin([(0, "#3d3248"), (1, "#241e30")])))
-    d.add(glow(d, 160, 110, 170, "#f2e4c8", 0.35))
-    # table
-    d.add(rect(0, 170, W, 90, d.lin([(0, "#6b4530"), (1, "#3e281c")])))
-    d.add(line(0, 170, W, 170, "#8a5e40", 2))
-    # the open case: lid raised behind, velvet inside
-    d.add(path("M52,150 L268,150 L258,48 L62,48 Z", "#5a3624"))
-    d.add(path("M60,144 L260,144 L252,56 L68,56 Z", "#2b3a6a"))
-    d.add(path("M60,144 L260,144 L252,56 L68,56 Z", d.rad([(0, "#4a5c9a", 0.8), (1, "#2b3a6a", 0)])))
-    d.add(path("M40,150 L280,150 L290,196 L30,196 Z", "#6b4530"))
-    d.add(path("M50,154 L270,154 L278,188 L42,188 Z", "#2e3d70"))
-    d.add(path("M50,154 L270,154 L278,188 L42,188 Z", d.lin([(0, WHITE, 0.12), (1, INK, 0.2)])))
-    d.add(rect(30, 196, 260, 8, "#4a2e1e"))
-    for x in (92, 228):
-        d.add(rect(x - 7, 192, 14, 9, BRASS), circle(x, 196.5, 2, "#8a6424"))
-    # the quill lying in the case, and in the lid's recess a faint feather shape
-    d.add(place(quill(d, 150, inked=False), 86, 182, 1, rot=45))
-    d.add(g(place(quill(d, 120), 110, 132, 1, rot=44), op=0.12))
-    # an inkpot ready beside it
-    d.add(path("M286,214 Q276,214 276,226 Q276,238 296,238 Q316,238 316,226 Q316,214 306,214 Z", "#1d2540"))
-    d.add(rect(289, 204, 14, 10, "#1d2540"), rect(287, 202, 18, 4, BRASS))
-    d.add(ellipse(290, 222, 4, 6, "#5a6a9a", op=0.5))
+    d.add(rect(0, 0, W, H, d.lin([(0, "#4a3c56"), (1, "#2a2234")])))
+    d.add(glow(d, 160, 90, 190, "#f2e4c8", 0.35))
+    # the table
+    d.add(rect(0, 150, W, 110, d.lin([(0, "#7a5038"), (1, "#3e281c")])))
+    d.add(line(0, 150, W, 150, "#9a6e4e", 1.5))
+    for y in (172, 204, 238):
+        d.add(line(0, y, W, y + 3, "#5a3a28", 1, op=0.5))
+    # the lid, standing open behind, lined with ink-blue velvet
+    d.add(path("M58,138 L262,138 L252,38 L68,38 Z", d.lin([(0, "#8a5a3c"), (1, "#5a3624")], 0, 0, 1, 0)))
+    d.add(path("M68,134 L252,134 L244,48 L76,48 Z", "#2b3a6a"))
+    d.add(path("M68,134 L252,134 L244,48 L76,48 Z", d.rad([(0, "#5a6eae", 0.7), (1, "#2b3a6a", 0)], cy=0.4)))
+    d.add(path("M88,126 Q160,110 232,58", "none", stroke="#223058", sw=10, op=0.5,
+               extra='stroke-linecap="round"'))
+    for x in (96, 224):
+        d.add(rect(x - 9, 134, 18, 6, BRASS), line(x - 9, 137, x + 9, 137, "#8a6424", 0.8))
+    # the box: rim, velvet bed and front
+    d.add(ellipse(160, 232, 140, 10, INK, op=0.35))
+    d.add(path("M58,138 L262,138 L282,206 L38,206 Z", d.lin([(0, "#9a6a46"), (1, "#7a4e32")])))
+    d.add(path("M68,144 L252,144 L268,198 L52,198 Z", "#2e3d70"))
+    d.add(path("M68,144 L252,144 L254,152 L66,152 Z", "#1e2a54"))
+    d.add(path("M68,144 L252,144 L268,198 L52,198 Z", d.rad([(0, "#6a7ec0", 0.45), (1, "#2e3d70", 0)], cy=0.6)))
+    d.add(rect(38, 206, 244, 22, d.lin([(0, "#7a4e32"), (1, "#4e301e")])))
+    d.add(line(38, 206, 282, 206, "#b08058", 1.2))
+    d.add(rect(146, 208, 28, 14, BRASS, rx=2), rect(150, 211, 20, 8, BRASS2, rx=1), circle(160, 215, 2, "#8a6424"))
+    # the quill in its hollow in the velvet, catching the light
+    d.add(path("M70,192 Q150,166 236,150", "none", stroke="#1e2a54", sw=12, op=0.6,
+               extra='stroke-linecap="round"'))
+    d.add(glow(d, 160, 168, 80, "#fff6dc", 0.3))
+    d.add(place(quill(d, 120), 74, 190, 1, rot=31))
+    # an inkpot and a folded cloth beside the case
+    d.add(path("M294,234 Q284,234 284,244 Q284,254 300,254 Q316,254 316,244 Q316,234 306,234 Z", INK))
+    d.add(rect(293, 224, 14, 10, INK), rect(291, 222, 18, 4, BRASS))
+    d.add(ellipse(294, 242, 3, 5, "#5a6a9a", op=0.5))
+    d.add(path("M4,226 L40,222 L46,246 L8,252 Z", "#c9c2b4"), path("M4,226 L40,222 L42,230 L6,234 Z", "#b3ab9c"))
     d.add(vignette(d, 0.45))
 
 

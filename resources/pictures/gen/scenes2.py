@@ -35,10 +35,10 @@ def heather_path(d):
     d.add(heather_field(d, 152, 200, 60, 21, 0.4, 1.0, 0, 140), heather_field(d, 152, 200, 60, 22, 0.4, 1.0, 186, 320))
     d.add(heather_field(d, 200, 262, 26, 23, 1.1, 2.0, 0, 110), heather_field(d, 200, 262, 26, 24, 1.1, 2.0, 220, 320))
     # a cairn marking the way
-    d.add(tor_stack(d, 246, 166, 0.35, 3, n=4))
-    d.add(place(wren(d, back=True), 166, 198, 0.5))
-    d.add(place(tuck_flying(d), 196, 120, 0.7))
+    d.add(tor_stack(d, 250, 172, 0.4, 3, n=4, cols=["#8a8e9a", "#7a7e8c", "#9a9eaa"]))
     d.add(fog_band(d, 146, 14, 0.45, seed=4, blur=4))
+    d.add(place(wren(d, back=True), 176, 226, 0.6))
+    d.add(place(tuck_flying(d), 196, 120, 0.7))
     d.add(vignette(d))
 
 
@@ -143,8 +143,9 @@ def sorrow_mere(d):
     d.add(fog_band(d, 176, 14, 0.3, seed=7, color=FOG3))
     # reeds: far, then near and dark
     rnd = random.Random(4)
-    for x in (8, 30, 44, 90, 104, 176, 262, 280, 300):
-        d.add(g(reeds(x + rnd.uniform(-4, 4), 136 + rnd.uniform(0, 3), rnd.uniform(0.3, 0.5), x, 4, "#2e3a40"), op=0.8))
+    for x in (10, 24, 36, 96, 110, 180, 266, 280, 296):
+        d.add(g(reeds(x + rnd.uniform(-4, 4), 136 + rnd.uniform(0, 3), rnd.uniform(0.3, 0.45), x, 9, "#2e3a40"), op=0.7))
+    d.add(g(path("M-10,128 Q40,118 80,126 Q120,132 140,127 L140,131 L-10,133 Z", "#2a3046"), op=0.8))
     d.add(reeds(20, 262, 2.2, 1, 9, "#1e2a26"), reeds(70, 262, 1.8, 2, 7, "#243026"),
           reeds(280, 262, 2.4, 3, 9, "#1e2a26"), reeds(240, 262, 1.6, 4, 6, "#243026"))
     d.add(place(heron_standing(d, color="#5e6474"), 132, 142, 0.5))
@@ -212,8 +213,8 @@ def heron_flight(d):
     d.add(ridge(d, 226, 14, 142, "#5e5a78"))
     d.add(ridge(d, 246, 10, 143, "#4a5240"))
     d.add(heather_field(d, 244, 262, 20, 61, 0.8, 1.1))
-    d.add(place(heron_flying(d), 176, 140, 2.0))
-    d.add(place(heron_flying(d), 48, 168, 0.35))
+    d.add(place(heron_flying(d), 178, 150, 1.8))
+    d.add(place(heron_flying(d), 66, 52, 0.32))
     d.add(vignette(d))
 
 
@@ -360,7 +361,16 @@ def stopped_mill(d):
     d.add(fog_band(d, 124, 24, 0.6, seed=6))
     d.add(rect(0, 140, W, 120, d.lin([(0, MOSS3), (1, MOSS)])))
     # the mill house
-    d.add(rect(40, 80, 130, 110, STONE3), rect(40, 80, 130, 110, d.lin([(0, WHITE, 0.1), (1, INK, 0.3)], 0, 0, 1, 0)))
+    d.add(rect(40, 80, 130, 110, "#b9b4ac"))
+    rnd = random.Random(8)
+    for r in range(11):
+        x = 40 - rnd.uniform(0, 12)
+        while x < 170:
+            w = rnd.uniform(12, 22)
+            d.add(rect(max(40, x) + 0.7, 80 + r * 10 + 0.7, min(170, x + w) - max(40, x) - 1.4, 8.6,
+                       rnd.choice(["#c4bfb6", "#aea99f", "#bab5ac", "#cfcac0"]), rx=2))
+            x += w
+    d.add(rect(40, 80, 130, 110, d.lin([(0, WHITE, 0.1), (1, INK, 0.3)], 0, 0, 1, 0)))
     d.add(poly([(30, 84), (105, 36), (180, 84)], "#5a4a44"), poly([(30, 84), (105, 36), (105, 84)], WHITE, op=0.07))
     d.add(rect(92, 150, 26, 40, PEAT2), rect(56, 110, 18, 18, INK2), rect(134, 110, 18, 18, INK2))
     d.add(rect(98, 60, 14, 14, INK2))
@@ -402,8 +412,8 @@ def robin_wall(d):
     d.add(fog_band(d, 120, 36, 0.75, seed=2))
     d.add(rect(0, 150, W, 110, d.lin([(0, MOSS3), (1, MOSS)])))
     d.add(stone_wall(d, -10, 330, 160, 66, seed=4))
-    d.add(ellipse(150, 200, 30, 8, INK, op=0.18))
-    d.add(place(robin_sitting(d), 150, 160, 1.35))
+    d.add(path("M136,166 L180,166 L184,208 L160,214 Z", INK, op=0.15))
+    d.add(place(robin_sitting(d), 144, 160, 1.35))
     # a wisp of fog curling about his head, taking his name
     d.add(g(stroke_path("M196,70 Q216,54 200,40 Q182,30 176,48 Q172,60 188,58", FOG4, 5), op=0.65, filt=d.blur(1.5)))
     d.add(g(stroke_path("M110,80 Q96,64 112,54", FOG4, 4), op=0.5, filt=d.blur(1.5)))
