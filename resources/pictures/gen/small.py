@@ -19,7 +19,7 @@ def roundel(d, cx, cy, r, quill_len=None):
     out = []
     clip = d.clip(circle(cx, cy, r, WHITE))
     inner = [rect(cx - r, cy - r, 2 * r, 2 * r, d.lin([(0, "#3e4a7a"), (0.55, "#9a86b4"), (1, "#e6c4b0")]))]
-    inner.append(circle(cx + r * 0.42, cy - r * 0.05, r * 0.16, "#fff0d2", op=0.9))
+    inner.append(circle(cx - r * 0.42, cy - r * 0.3, r * 0.16, "#fff0d2", op=0.9))
     inner.append(ridge(d, cy + r * 0.28, r * 0.22, 7, "#6e5a8e", n=6, x0=cx - r - 4, w=2 * r + 8))
     inner.append(g(rect(cx - r, cy + r * 0.22, 2 * r, r * 0.2, FOG4), op=0.5, filt=d.blur(r * 0.05)))
     inner.append(ridge(d, cy + r * 0.55, r * 0.18, 8, HEATHER, n=6, x0=cx - r - 4, w=2 * r + 8))
