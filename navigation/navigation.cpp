@@ -34,6 +34,15 @@ void setIconButton(Reader& r, int32_t position, int32_t enabled) {
 } // namespace
 
 void ShowSpecialScreen(Reader& r, int32_t screen) {
+    // A rebuild composes a page without text (the inventory, the hints) before it looks at
+    // a pending screen, so from such a page the screen would not appear now but in place
+    // of some later paragraph. It is shown at once instead, in place of the paragraph to
+    // return to, as it is from any other side trip.
+    const ReaderState& s = r.state;
+    if (!paragraphHasText(r.book, s.currentParagraph) &&
+        paragraphHasText(r.book, s.returnParagraph)) {
+        r.state.currentParagraph = s.returnParagraph;
+    }
     r.state.pendingScreen = screen;
     requestRebuild(r);
 }

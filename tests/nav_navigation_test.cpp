@@ -5,18 +5,19 @@
 
 #include <memory>
 
-#include "fixture_book.h"
 #include "shell/reader.h"
+#include "shell_test_books.h"
 
 namespace qm {
 namespace {
 
 struct Navigation : ::testing::Test {
+    Book book = test::withFullParagraphs(test::kFixtureBook);
     HeadlessPlatform platform;
     std::unique_ptr<Reader> reader;
     void SetUp() override {
         platform.setBitmapCatalog(test::kBitmaps, sizeof test::kBitmaps / sizeof test::kBitmaps[0]);
-        reader = std::make_unique<Reader>(test::kFixtureBook, platform);
+        reader = std::make_unique<Reader>(book, platform);
     }
     // A window for the controls that a screen step creates (no events: nothing paints).
     void openWindow() {
@@ -103,6 +104,32 @@ TEST_F(Navigation, ShowSpecialScreenOnlySetsThePendingScreen) {
     EXPECT_EQ(reader->state.returnParagraph, 40);
     EXPECT_EQ(reader->state.inStory, 1);
     expectRebuildRequested();
+}
+
+// The inventory and hints pages are composed before a pending screen is looked at, so a
+// screen chosen there is shown in place of the paragraph to return to.
+TEST_F(Navigation, AScreenChosenOnAPageWithoutTextIsShownAtOnce) {
+    struct Case {
+        int16_t current, back;
+        int16_t currentAfter;
+    };
+    const Case cases[] = {
+        {kInventoryParagraph, 40, 40},
+        {kHintsParagraph, 40, 40},
+        {1, 2, 2},
+        {kInventoryParagraph, kHintsParagraph, kInventoryParagraph}, // nowhere better
+        {4, 40, 4},
+        {12, 40, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.current << " back " << c.back);
+        placeAt(c.current, c.back, 0);
+        ShowSpecialScreen(*reader, kScreenHelp);
+        EXPECT_EQ(reader->state.currentParagraph, c.currentAfter);
+        EXPECT_EQ(reader->state.returnParagraph, c.back);
+        EXPECT_EQ(reader->state.inStory, 0);
+        EXPECT_EQ(reader->state.pendingScreen, kScreenHelp);
+    }
 }
 
 TEST_F(Navigation, TheLastSettingOfATargetCounts) {

@@ -7,17 +7,18 @@
 #include <cstring>
 #include <memory>
 
-#include "fixture_book.h"
 #include "shell/reader.h"
+#include "shell_test_books.h"
 
 namespace qm {
 namespace {
 
 struct Commands : ::testing::Test {
+    Book book = test::withFullParagraphs(test::kFixtureBook);
     HeadlessPlatform platform;
     std::unique_ptr<Reader> reader;
     void SetUp() override {
-        reader = std::make_unique<Reader>(test::kFixtureBook, platform);
+        reader = std::make_unique<Reader>(book, platform);
         // A window for page controls; with no event sink it never paints.
         platform.createMainWindow("t", Rect{0, 0, 554, 706}, "&Menu", nullptr, 0);
         reader->window.clientRect = platform.clientRect();
