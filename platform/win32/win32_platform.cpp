@@ -1,0 +1,617 @@
+#include "platform/win32/win32_platform.h"
+
+#include <mmsystem.h>
+
+#include <cstring>
+
+namespace qm {
+
+namespace {
+
+Win32Platform* g_platform = nullptr;
+
+LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (g_platform == nullptr) {
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+    return g_platform->windowProc(window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK editFieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam) {
+    return g_platform->editProc(field, message, wParam, lParam);
+}
+
+RECT toRECT(const Rect& r) {
+    return RECT{r.left, r.top, r.right, r.bottom};
+}
+
+Rect toRect(const RECT& r) {
+    return Rect{r.left, r.top, r.right, r.bottom};
+}
+
+} // namespace
+
+Win32Platform::Win32Platform(HINSTANCE instance, int showCommand)
+    : instance_(instance), showCommand_(showCommand) {
+    g_platform = this;
+}
+
+// ---- Handle tables ------------------------------------------------------------------------
+
+HWND Win32Platform::controlWindow(Handle control) const {
+    return control > 0 && control <= kMaxControls ? controls_[control - 1] : nullptr;
+}
+
+HFONT Win32Platform::font(Handle handle) const {
+    return handle > 0 && handle <= kMaxFonts ? fonts_[handle - 1] : nullptr;
+}
+
+HBITMAP Win32Platform::bitmap(Handle handle) const {
+    return handle > 0 && handle <= kMaxBitmaps ? bitmaps_[handle - 1] : nullptr;
+}
+
+HDC Win32Platform::surfaceDC(Surface surface) {
+    if (surface == kMainSurface) {
+        return painting_ ? paintDC_ : nullptr;
+    }
+    return surface == itemSurface_ ? itemDC_ : nullptr;
+}
+
+// ---- Window procedure ---------------------------------------------------------------------
+
+LRESULT Win32Platform::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (window_ == nullptr) {
+        window_ = window; // WM_CREATE arrives before CreateWindowExA returns
+    }
+    if (events_ == nullptr) {
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+    switch (message) {
+    case WM_CREATE:
+        events_->onCreate();
+        return 0;
+    case WM_DESTROY:
+        events_->onDestroy();
+        return 0;
+    case WM_SIZE:
+        events_->onSize(LOWORD(lParam), HIWORD(lParam));
+        return 0;
+    case WM_PAINT:
+        painting_ = false;
+        events_->onPaint();
+        // A paint that drew nothing still validates the window, or it would come again.
+        ValidateRect(window, nullptr);
+        return 0;
+    case WM_DRAWITEM: {
+        auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+        int32_t id = static_cast<int32_t>(item->CtlID);
+        if (id >= 5000) {
+            Handle handle = 0;
+            for (int32_t i = 0; i < kMaxControls; ++i) {
+                if (controls_[i] == item->hwndItem) {
+                    handle = i + 1;
+                    break;
+                }
+            }
+            itemDC_ = item->hDC;
+            itemSurface_ = handle;
+            events_->onDrawItem(id, handle, toRect(item->rcItem));
+            itemDC_ = nullptr;
+            itemSurface_ = 0;
+        }
+        break;
+    }
+    case WM_KEYDOWN:
+        if (events_->onKeyDown(static_cast<int32_t>(wParam))) {
+            return 0;
+        }
+        break;
+    case WM_COMMAND:
+        events_->onCommand(LOWORD(wParam), HIWORD(wParam));
+        break;
+    case WM_TIMER:
+        events_->onTimer(static_cast<int32_t>(wParam));
+        break;
+    case WM_VSCROLL:
+        events_->onVScroll(LOWORD(wParam));
+        return 0;
+    case WM_SIZING: {
+        auto* proposed = reinterpret_cast<RECT*>(lParam);
+        Rect r = toRect(*proposed);
+        events_->onSizing(&r);
+        *proposed = toRECT(r);
+        break;
+    }
+    default:
+        break;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+LRESULT Win32Platform::editProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam) {
+    WNDPROC original = nullptr;
+    for (int32_t i = 0; i < kMaxControls; ++i) {
+        if (controls_[i] == field) {
+            original = editProcs_[i];
+            break;
+        }
+    }
+    if (message == WM_KEYDOWN && events_ != nullptr) {
+        auto id = static_cast<int32_t>(GetWindowLongPtrA(field, GWLP_ID));
+        if (events_->onEditKey(id, static_cast<int32_t>(wParam))) {
+            return 0;
+        }
+    }
+    if (message == WM_CHAR && (wParam == '\t' || wParam == '\r')) {
+        return 0; // the commit keys never reach the field (no beep)
+    }
+    if (original == nullptr) {
+        return DefWindowProcA(field, message, wParam, lParam);
+    }
+    return CallWindowProcA(original, field, message, wParam, lParam);
+}
+
+int Win32Platform::runMessageLoop() {
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    return static_cast<int>(message.wParam);
+}
+
+// ---- Messages and the main window ---------------------------------------------------------
+
+void Win32Platform::messageBox(const char* text, const char* caption) {
+    MessageBoxA(nullptr, text, caption, MB_OK);
+}
+
+bool Win32Platform::confirm(const char* text, const char* caption) {
+    return MessageBoxA(window_, text, caption, MB_YESNO) == IDYES;
+}
+
+int32_t Win32Platform::screenHeight() {
+    return GetSystemMetrics(SM_CYSCREEN);
+}
+
+int32_t Win32Platform::screenDpi() {
+    HDC screen = GetDC(nullptr);
+    int32_t dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return dpi;
+}
+
+bool Win32Platform::createMainWindow(const char* title, Rect frame, const char* menuTitle,
+                                     const MenuItem* menu, int32_t menuCount) {
+    // The menu comes from the class (resource MENUTAVREL), which holds the same items.
+    (void)menuTitle;
+    (void)menu;
+    (void)menuCount;
+    WNDCLASSA windowClass{};
+    windowClass.style = CS_VREDRAW | CS_HREDRAW;
+    windowClass.lpfnWndProc = mainWindowProc;
+    windowClass.hInstance = instance_;
+    windowClass.hIcon = LoadIconA(instance_, MAKEINTRESOURCEA(420));
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    windowClass.lpszMenuName = "MENUTAVREL";
+    windowClass.lpszClassName = "Tavrel3Quillmoor";
+    RegisterClassA(&windowClass);
+    window_ = nullptr;
+    HWND created = CreateWindowExA(0, "Tavrel3Quillmoor", title, 0x00EA0000, frame.left, frame.top,
+                                   frame.right - frame.left, frame.bottom - frame.top, nullptr,
+                                   nullptr, instance_, nullptr);
+    window_ = created;
+    return created != nullptr;
+}
+
+void Win32Platform::showMainWindow() {
+    ShowWindow(window_, showCommand_);
+}
+
+Rect Win32Platform::clientRect() {
+    RECT r{};
+    GetClientRect(window_, &r);
+    return toRect(r);
+}
+
+void Win32Platform::invalidate() {
+    InvalidateRect(window_, nullptr, TRUE);
+}
+
+void Win32Platform::update() {
+    UpdateWindow(window_);
+}
+
+void Win32Platform::postScroll(int32_t request) {
+    PostMessageA(window_, WM_VSCROLL, static_cast<WPARAM>(request), 0);
+}
+
+void Win32Platform::postClose() {
+    PostMessageA(window_, WM_CLOSE, 0, 0);
+}
+
+void Win32Platform::postQuit(int32_t exitCode) {
+    PostQuitMessage(exitCode);
+}
+
+void Win32Platform::beginPaint() {
+    paintDC_ = BeginPaint(window_, &paint_);
+    painting_ = true;
+}
+
+void Win32Platform::endPaint() {
+    EndPaint(window_, &paint_);
+    painting_ = false;
+    paintDC_ = nullptr;
+}
+
+// ---- Fonts and text -----------------------------------------------------------------------
+
+Handle Win32Platform::createFont(int32_t height, int32_t weight) {
+    LOGFONTA description{};
+    GetObjectA(GetStockObject(ANSI_VAR_FONT), sizeof description, &description);
+    description.lfWeight = weight;
+    description.lfHeight = height;
+    HFONT created = CreateFontIndirectA(&description);
+    if (created == nullptr) {
+        return 0;
+    }
+    for (int32_t i = 0; i < kMaxFonts; ++i) {
+        if (fonts_[i] == nullptr) {
+            fonts_[i] = created;
+            return i + 1;
+        }
+    }
+    DeleteObject(created);
+    return 0;
+}
+
+void Win32Platform::deleteFont(Handle handle) {
+    if (HFONT f = font(handle)) {
+        DeleteObject(f);
+        fonts_[handle - 1] = nullptr;
+    }
+}
+
+TextMetrics Win32Platform::defaultFontMetrics() {
+    HDC dc = GetDC(window_);
+    TEXTMETRICA metrics{};
+    GetTextMetricsA(dc, &metrics);
+    ReleaseDC(window_, dc);
+    return TextMetrics{metrics.tmHeight, metrics.tmAveCharWidth};
+}
+
+Size Win32Platform::measureText(Handle handle, const char* text, int32_t length) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ previous = font(handle) != nullptr ? SelectObject(dc, font(handle)) : nullptr;
+    SIZE extent{};
+    GetTextExtentPoint32A(dc, text, length, &extent);
+    if (previous != nullptr) {
+        SelectObject(dc, previous);
+    }
+    DeleteDC(dc);
+    return Size{extent.cx, extent.cy};
+}
+
+void Win32Platform::drawText(Surface surface, Handle handle, const char* text, int32_t length,
+                             Rect area, uint32_t flags) {
+    HDC dc = surfaceDC(surface);
+    if (dc == nullptr) {
+        return;
+    }
+    HGDIOBJ previous = font(handle) != nullptr ? SelectObject(dc, font(handle)) : nullptr;
+    int oldMode = SetBkMode(dc, TRANSPARENT);
+    RECT r = toRECT(area);
+    DrawTextA(dc, text, length, &r, flags);
+    SetBkMode(dc, oldMode);
+    if (previous != nullptr) {
+        SelectObject(dc, previous);
+    }
+}
+
+void Win32Platform::invertRect(Surface surface, Rect area) {
+    if (HDC dc = surfaceDC(surface)) {
+        RECT r = toRECT(area);
+        InvertRect(dc, &r);
+    }
+}
+
+// ---- Bitmaps ------------------------------------------------------------------------------
+
+Handle Win32Platform::loadBitmap(uint16_t resourceId) {
+    HBITMAP loaded = LoadBitmapA(instance_, MAKEINTRESOURCEA(resourceId));
+    if (loaded == nullptr) {
+        return 0;
+    }
+    for (int32_t n = 0; n < kMaxBitmaps; ++n) {
+        int32_t i = (nextBitmap_ + n) % kMaxBitmaps;
+        if (bitmaps_[i] == nullptr) {
+            bitmaps_[i] = loaded;
+            nextBitmap_ = (i + 1) % kMaxBitmaps;
+            return i + 1;
+        }
+    }
+    DeleteObject(loaded);
+    return 0;
+}
+
+bool Win32Platform::bitmapSize(Handle handle, Size* size) {
+    BITMAP info{};
+    if (bitmap(handle) == nullptr || GetObjectA(bitmap(handle), sizeof info, &info) == 0) {
+        return false;
+    }
+    *size = Size{info.bmWidth, info.bmHeight};
+    return true;
+}
+
+void Win32Platform::drawBitmap(Surface surface, Handle handle, int32_t x, int32_t y, int32_t width,
+                               int32_t height) {
+    HDC dc = surfaceDC(surface);
+    if (dc == nullptr || bitmap(handle) == nullptr) {
+        return;
+    }
+    HDC memory = CreateCompatibleDC(dc);
+    HGDIOBJ previous = SelectObject(memory, bitmap(handle));
+    BitBlt(dc, x, y, width, height, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, previous);
+    DeleteDC(memory);
+}
+
+void Win32Platform::deleteBitmap(Handle handle) {
+    if (HBITMAP b = bitmap(handle)) {
+        DeleteObject(b);
+        bitmaps_[handle - 1] = nullptr;
+    }
+}
+
+// ---- Controls -----------------------------------------------------------------------------
+
+Handle Win32Platform::createControl(ControlKind kind, int32_t id, const char* text, Rect area) {
+    const char* className = "button";
+    DWORD style = WS_CHILD | WS_VISIBLE;
+    switch (kind) {
+    case ControlKind::EditField:
+        className = "EDIT";
+        style |= WS_BORDER | ES_AUTOHSCROLL | ES_NOHIDESEL;
+        break;
+    case ControlKind::OwnerDrawButton:
+        style |= BS_OWNERDRAW;
+        break;
+    case ControlKind::BorderedOwnerDrawButton:
+        style |= WS_BORDER | BS_OWNERDRAW;
+        break;
+    case ControlKind::PushButton:
+        style |= BS_DEFPUSHBUTTON;
+        break;
+    case ControlKind::CheckBox:
+        style |= BS_AUTOCHECKBOX;
+        break;
+    case ControlKind::IconButton:
+        style |= BS_BITMAP | BS_DEFPUSHBUTTON;
+        break;
+    }
+    int32_t slot = -1;
+    for (int32_t i = 0; i < kMaxControls; ++i) {
+        if (controls_[i] == nullptr) {
+            slot = i;
+            break;
+        }
+    }
+    if (slot < 0) {
+        lastError_ = ERROR_NOT_ENOUGH_MEMORY;
+        return 0;
+    }
+    HWND created =
+        CreateWindowExA(0, className, text, style, area.left, area.top, area.right - area.left,
+                        area.bottom - area.top, window_,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
+    if (created == nullptr) {
+        lastError_ = GetLastError();
+        return 0;
+    }
+    controls_[slot] = created;
+    editProcs_[slot] = nullptr;
+    if (kind == ControlKind::EditField) {
+        editProcs_[slot] = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(created, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(editFieldProc)));
+    }
+    return slot + 1;
+}
+
+void Win32Platform::destroyControl(Handle control) {
+    if (HWND w = controlWindow(control)) {
+        DestroyWindow(w);
+        controls_[control - 1] = nullptr;
+        editProcs_[control - 1] = nullptr;
+    }
+}
+
+void Win32Platform::showControl(Handle control, bool visible) {
+    if (HWND w = controlWindow(control)) {
+        ShowWindow(w, visible ? SW_SHOW : SW_HIDE);
+        UpdateWindow(w);
+    }
+}
+
+void Win32Platform::moveControl(Handle control, Rect area, bool repaint) {
+    if (HWND w = controlWindow(control)) {
+        MoveWindow(w, area.left, area.top, area.right - area.left, area.bottom - area.top,
+                   repaint ? TRUE : FALSE);
+    }
+}
+
+void Win32Platform::focusControl(Handle control) {
+    if (HWND w = controlWindow(control)) {
+        SetFocus(w);
+    }
+}
+
+void Win32Platform::enableControl(Handle control, bool enabled) {
+    if (HWND w = controlWindow(control)) {
+        EnableWindow(w, enabled ? TRUE : FALSE);
+    }
+}
+
+void Win32Platform::setEditLimit(Handle control, int32_t maxChars) {
+    if (HWND w = controlWindow(control)) {
+        SendMessageA(w, EM_LIMITTEXT, static_cast<WPARAM>(maxChars), 0);
+    }
+}
+
+int32_t Win32Platform::getControlText(Handle control, char* buffer, int32_t size) {
+    if (size <= 0) {
+        return 0;
+    }
+    buffer[0] = '\0';
+    HWND w = controlWindow(control);
+    return w == nullptr ? 0 : GetWindowTextA(w, buffer, size);
+}
+
+void Win32Platform::setCheck(Handle control, bool checked) {
+    if (HWND w = controlWindow(control)) {
+        SendMessageA(w, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
+}
+
+bool Win32Platform::getCheck(Handle control) {
+    HWND w = controlWindow(control);
+    return w != nullptr && (SendMessageA(w, BM_GETCHECK, 0, 0) & 0xFF) == BST_CHECKED;
+}
+
+void Win32Platform::setButtonImage(Handle control, Handle image) {
+    if (HWND w = controlWindow(control)) {
+        SendMessageA(w, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap(image)));
+    }
+}
+
+// ---- Scroll bar ---------------------------------------------------------------------------
+
+void Win32Platform::setScrollInfo(const ScrollInfo& info, uint32_t mask, bool redraw) {
+    SCROLLINFO s{};
+    s.cbSize = sizeof s;
+    s.fMask = 0;
+    if (mask & kScrollRange) {
+        s.fMask |= SIF_RANGE;
+    }
+    if (mask & kScrollPage) {
+        s.fMask |= SIF_PAGE;
+    }
+    if (mask & kScrollPos) {
+        s.fMask |= SIF_POS;
+    }
+    if (mask & kScrollDisableNoScroll) {
+        s.fMask |= SIF_DISABLENOSCROLL;
+    }
+    s.nMin = info.minimum;
+    s.nMax = info.maximum;
+    s.nPage = static_cast<UINT>(info.page < 0 ? 0 : info.page);
+    s.nPos = info.position;
+    SetScrollInfo(window_, SB_VERT, &s, redraw ? TRUE : FALSE);
+}
+
+ScrollInfo Win32Platform::getScrollInfo() {
+    SCROLLINFO s{};
+    s.cbSize = sizeof s;
+    s.fMask = SIF_ALL;
+    GetScrollInfo(window_, SB_VERT, &s);
+    return ScrollInfo{s.nMin, s.nMax, static_cast<int32_t>(s.nPage), s.nPos, s.nTrackPos};
+}
+
+void Win32Platform::scrollWindow(int32_t dy, Rect area) {
+    RECT r = toRECT(area);
+    ScrollWindowEx(window_, 0, dy, &r, &r, nullptr, nullptr,
+                   SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
+}
+
+// ---- Timer, clock, sound ------------------------------------------------------------------
+
+void Win32Platform::setTimer(int32_t id, int32_t milliseconds) {
+    SetTimer(window_, static_cast<UINT_PTR>(id), static_cast<UINT>(milliseconds), nullptr);
+}
+
+void Win32Platform::killTimer(int32_t id) {
+    KillTimer(window_, static_cast<UINT_PTR>(id));
+}
+
+uint32_t Win32Platform::tickCount() {
+    return GetTickCount();
+}
+
+void Win32Platform::playSound(const char* resourceName) {
+    PlaySoundA(resourceName, instance_, SND_RESOURCE | SND_ASYNC);
+}
+
+void Win32Platform::stopSound() {
+    PlaySoundA(nullptr, nullptr, SND_FILENAME | SND_NODEFAULT | SND_ASYNC);
+}
+
+// ---- Saved-state file and the running copy ------------------------------------------------
+
+bool Win32Platform::stateFileExists(const char* name) {
+    WIN32_FIND_DATAA found{};
+    HANDLE search = FindFirstFileA(name, &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    FindClose(search);
+    return true;
+}
+
+bool Win32Platform::openStateFile(const char* name, bool createNew) {
+    stateFile_ =
+        CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                    createNew ? CREATE_NEW : OPEN_EXISTING, FILE_ATTRIBUTE_HIDDEN, nullptr);
+    return stateFile_ != INVALID_HANDLE_VALUE;
+}
+
+int32_t Win32Platform::readStateFile(uint8_t* buffer, int32_t size) {
+    DWORD count = 0;
+    if (stateFile_ == INVALID_HANDLE_VALUE ||
+        !ReadFile(stateFile_, buffer, static_cast<DWORD>(size), &count, nullptr)) {
+        return 0;
+    }
+    return static_cast<int32_t>(count);
+}
+
+bool Win32Platform::writeStateFile(const uint8_t* data, int32_t size) {
+    if (stateFile_ == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    SetFilePointer(stateFile_, 0, nullptr, FILE_BEGIN);
+    DWORD count = 0;
+    return WriteFile(stateFile_, data, static_cast<DWORD>(size), &count, nullptr) &&
+           count == static_cast<DWORD>(size);
+}
+
+void Win32Platform::closeStateFile() {
+    if (stateFile_ != INVALID_HANDLE_VALUE) {
+        CloseHandle(stateFile_);
+        stateFile_ = INVALID_HANDLE_VALUE;
+    }
+}
+
+bool Win32Platform::raiseRunningCopy(const char* className) {
+    HWND running = FindWindowA(className, nullptr);
+    if (running == nullptr) {
+        return false;
+    }
+    SetActiveWindow(running);
+    InvalidateRect(running, nullptr, TRUE);
+    UpdateWindow(running);
+    SetWindowPos(running, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    return true;
+}
+
+void Win32Platform::osVersion(int32_t* major, int32_t* minor) {
+    OSVERSIONINFOA version{};
+    version.dwOSVersionInfoSize = 148;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    GetVersionExA(&version);
+#pragma GCC diagnostic pop
+    *major = static_cast<int32_t>(version.dwMajorVersion);
+    *minor = static_cast<int32_t>(version.dwMinorVersion);
+}
+
+} // namespace qm

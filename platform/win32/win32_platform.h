@@ -1,0 +1,107 @@
+// The Windows backend: the platform services on the Win32 window, graphics, multimedia
+// and kernel calls, and the window procedure that reports to the core.
+#pragma once
+
+#include <windows.h>
+
+#include "platform/platform.h"
+
+namespace qm {
+
+class Win32Platform final : public Platform {
+  public:
+    explicit Win32Platform(HINSTANCE instance, int showCommand);
+
+    // Runs the message loop until the quit message; returns its exit code.
+    int runMessageLoop();
+    LRESULT windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT editProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam);
+
+    void setEventSink(WindowEvents* events) override { events_ = events; }
+    void messageBox(const char* text, const char* caption) override;
+    bool confirm(const char* text, const char* caption) override;
+    int32_t screenHeight() override;
+    int32_t screenDpi() override;
+    bool createMainWindow(const char* title, Rect frame, const char* menuTitle,
+                          const MenuItem* menu, int32_t menuCount) override;
+    void showMainWindow() override;
+    Rect clientRect() override;
+    void invalidate() override;
+    void update() override;
+    void postScroll(int32_t request) override;
+    void postClose() override;
+    void postQuit(int32_t exitCode) override;
+    void beginPaint() override;
+    void endPaint() override;
+    Handle createFont(int32_t height, int32_t weight) override;
+    void deleteFont(Handle font) override;
+    TextMetrics defaultFontMetrics() override;
+    Size measureText(Handle font, const char* text, int32_t length) override;
+    void drawText(Surface surface, Handle font, const char* text, int32_t length, Rect area,
+                  uint32_t flags) override;
+    void invertRect(Surface surface, Rect area) override;
+    Handle loadBitmap(uint16_t resourceId) override;
+    bool bitmapSize(Handle bitmap, Size* size) override;
+    void drawBitmap(Surface surface, Handle bitmap, int32_t x, int32_t y, int32_t width,
+                    int32_t height) override;
+    void deleteBitmap(Handle bitmap) override;
+    Handle createControl(ControlKind kind, int32_t id, const char* text, Rect area) override;
+    void destroyControl(Handle control) override;
+    void showControl(Handle control, bool visible) override;
+    void moveControl(Handle control, Rect area, bool repaint) override;
+    void focusControl(Handle control) override;
+    void enableControl(Handle control, bool enabled) override;
+    void setEditLimit(Handle control, int32_t maxChars) override;
+    int32_t getControlText(Handle control, char* buffer, int32_t size) override;
+    void setCheck(Handle control, bool checked) override;
+    bool getCheck(Handle control) override;
+    void setButtonImage(Handle control, Handle bitmap) override;
+    uint32_t lastError() override { return lastError_; }
+    void setScrollInfo(const ScrollInfo& info, uint32_t mask, bool redraw) override;
+    ScrollInfo getScrollInfo() override;
+    void scrollWindow(int32_t dy, Rect area) override;
+    void setTimer(int32_t id, int32_t milliseconds) override;
+    void killTimer(int32_t id) override;
+    uint32_t tickCount() override;
+    void playSound(const char* resourceName) override;
+    void stopSound() override;
+    bool stateFileExists(const char* name) override;
+    bool openStateFile(const char* name, bool createNew) override;
+    int32_t readStateFile(uint8_t* buffer, int32_t size) override;
+    bool writeStateFile(const uint8_t* data, int32_t size) override;
+    void closeStateFile() override;
+    bool raiseRunningCopy(const char* className) override;
+    void osVersion(int32_t* major, int32_t* minor) override;
+
+  private:
+    static constexpr int32_t kMaxControls = 1024;
+    static constexpr int32_t kMaxFonts = 16;
+    static constexpr int32_t kMaxBitmaps = 1024;
+
+    HDC surfaceDC(Surface surface);
+    HWND controlWindow(Handle control) const;
+    HFONT font(Handle font) const;
+    HBITMAP bitmap(Handle bitmap) const;
+
+    HINSTANCE instance_;
+    int showCommand_;
+    WindowEvents* events_ = nullptr;
+    HWND window_ = nullptr;
+    uint32_t lastError_ = 0;
+
+    PAINTSTRUCT paint_{};
+    HDC paintDC_ = nullptr;
+    bool painting_ = false;
+    HDC itemDC_ = nullptr; // the owner-drawn button being drawn
+    Surface itemSurface_ = 0;
+
+    HWND controls_[kMaxControls] = {};
+    WNDPROC editProcs_[kMaxControls] = {};
+    HFONT fonts_[kMaxFonts] = {};
+    HBITMAP bitmaps_[kMaxBitmaps] = {};
+    int32_t nextBitmap_ = 0;
+
+    HANDLE stateFile_ = INVALID_HANDLE_VALUE;
+};
+
+} // namespace qm
