@@ -198,9 +198,11 @@ bool Win32Platform::createMainWindow(const char* title, Rect frame, const char* 
     windowClass.lpszClassName = "Tavrel3Quillmoor";
     RegisterClassA(&windowClass);
     window_ = nullptr;
-    HWND created = CreateWindowExA(0, "Tavrel3Quillmoor", title, 0x00EA0000, frame.left, frame.top,
-                                   frame.right - frame.left, frame.bottom - frame.top, nullptr,
-                                   nullptr, instance_, nullptr);
+    // Caption, system menu, minimise box, vertical scroll bar (0x00EA0000); and the window
+    // clips its children, or the page's erase and paint would draw over the icon bar.
+    HWND created = CreateWindowExA(0, "Tavrel3Quillmoor", title, 0x00EA0000 | WS_CLIPCHILDREN,
+                                   frame.left, frame.top, frame.right - frame.left,
+                                   frame.bottom - frame.top, nullptr, nullptr, instance_, nullptr);
     window_ = created;
     return created != nullptr;
 }
