@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "fixture_book.h"
 #include "shell/reader.h"
+#include "shell_test_books.h"
 #include "tools/bookc/compiler.h"
 
 namespace qm {
@@ -64,19 +64,11 @@ Wrong answer. <G>
 Fifty-seven. <m "Back to forty" 39> <G>
 )";
 
-struct Record {
-    uint8_t bytes[SAVED_STATE_SIZE] = {};
-    Record(int16_t paragraph, uint8_t sound) {
-        auto u = static_cast<uint16_t>(paragraph);
-        bytes[0] = static_cast<uint8_t>(u & 0xFF);
-        bytes[1] = static_cast<uint8_t>(u >> 8);
-        bytes[2] = sound;
-        bytes[28] = 84;
-    }
-};
+using test::savedParagraph;
 
-int16_t savedParagraph(const uint8_t* data) {
-    return static_cast<int16_t>(static_cast<uint16_t>(data[0] | (data[1] << 8)));
+// A valid record: the paragraph, the sound setting and the marker.
+test::SavedRecord savedAt(int16_t paragraph, uint8_t sound) {
+    return test::SavedRecord().paragraph(paragraph).sound(sound).marker(SAVED_STATE_MARKER);
 }
 
 struct Session : ::testing::Test {
@@ -106,7 +98,7 @@ struct Session : ::testing::Test {
         ASSERT_EQ(code, 0);
     }
     void startAt(int16_t paragraph, uint8_t sound = 1) {
-        Record record(paragraph, sound);
+        test::SavedRecord record = savedAt(paragraph, sound);
         platform.setStateFile(record.bytes, SAVED_STATE_SIZE);
         start();
     }
@@ -307,7 +299,7 @@ TEST_F(Session, ARestartPointRecordedAndThenRestored) {
 }
 
 TEST_F(Session, ARestartPointRecordedInAnEarlierRunIsOfferedAgain) {
-    Record record(40, 1);
+    test::SavedRecord record = savedAt(40, 1);
     record.bytes[36] = 3; // the lantern "spent", held
     record.bytes[37] = 1;
     record.bytes[64] = 0; // at the restart point: not held, "bright"
@@ -325,7 +317,7 @@ TEST_F(Session, ARestartPointRecordedInAnEarlierRunIsOfferedAgain) {
 // The saved file comes from outside: a state beyond the lantern's four is brought back to
 // its last one, and the inventory shows a state the lantern has.
 TEST_F(Session, AnOutOfRangeSavedStateShowsAsTheItemsLastState) {
-    Record record(40, 1);
+    test::SavedRecord record = savedAt(40, 1);
     record.bytes[36] = 200;
     record.bytes[37] = 9;
     platform.setStateFile(record.bytes, SAVED_STATE_SIZE);
@@ -466,7 +458,7 @@ TEST_F(Session, ASecondCopyWhileOneRunsRaisesItAndEnds) {
     for (bool running : {true, false}) {
         SCOPED_TRACE(running ? "found" : "not found");
         HeadlessPlatform second;
-        Record record(57, 1);
+        test::SavedRecord record = savedAt(57, 1);
         second.setStateFile(record.bytes, SAVED_STATE_SIZE);
         second.stateFileHeldElsewhere = true; // the first copy holds it
         second.runningCopy = running;

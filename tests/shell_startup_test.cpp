@@ -12,39 +12,9 @@
 namespace qm {
 namespace {
 
-struct Record {
-    uint8_t bytes[SAVED_STATE_SIZE] = {};
-    Record& paragraph(int16_t p) {
-        auto u = static_cast<uint16_t>(p);
-        bytes[0] = static_cast<uint8_t>(u & 0xFF);
-        bytes[1] = static_cast<uint8_t>(u >> 8);
-        return *this;
-    }
-    Record& marker(uint32_t m) {
-        for (int i = 0; i < 4; ++i) {
-            bytes[28 + i] = static_cast<uint8_t>(m >> (8 * i));
-        }
-        return *this;
-    }
-    Record& sound(uint8_t s) {
-        bytes[2] = s;
-        return *this;
-    }
-    Record& item(int i, uint8_t value, uint8_t held) {
-        bytes[36 + 16 * i] = value;
-        bytes[37 + 16 * i] = held;
-        return *this;
-    }
-};
-
-int16_t savedParagraph(const uint8_t* data) {
-    return static_cast<int16_t>(static_cast<uint16_t>(data[0] | (data[1] << 8)));
-}
-
-uint32_t savedMarker(const uint8_t* data) {
-    return static_cast<uint32_t>(data[28]) | (static_cast<uint32_t>(data[29]) << 8) |
-           (static_cast<uint32_t>(data[30]) << 16) | (static_cast<uint32_t>(data[31]) << 24);
-}
+using test::savedMarker;
+using test::savedParagraph;
+using Record = test::SavedRecord;
 
 struct StartUp : ::testing::Test {
     Book book = test::withFullParagraphs(test::kFixtureBook);

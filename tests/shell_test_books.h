@@ -1,9 +1,11 @@
 // Variants of the fixture book for the shell, screen and session tests: one with all the
 // paragraph numbers of a full book (1 to 147), and item tables with an item named
-// "Character" or an item without states in the first two places.
+// "Character" or an item without states in the first two places. And a maker and readers
+// of the saved-state record.
 #pragma once
 
 #include "fixture_book.h"
+#include "shell/shell.h"
 
 namespace qm::test {
 
@@ -42,5 +44,40 @@ inline const ItemDefinition kCharacterItems[] = {
     {"Character", 13, 3, kCharacterStates},
     {"Lantern", 10, 4, kLanternStates},
 };
+
+// A saved-state record, byte by byte (all zero to begin with).
+struct SavedRecord {
+    uint8_t bytes[SAVED_STATE_SIZE] = {};
+    SavedRecord& paragraph(int16_t p) {
+        auto u = static_cast<uint16_t>(p);
+        bytes[0] = static_cast<uint8_t>(u & 0xFF);
+        bytes[1] = static_cast<uint8_t>(u >> 8);
+        return *this;
+    }
+    SavedRecord& marker(uint32_t m) {
+        for (int i = 0; i < 4; ++i) {
+            bytes[28 + i] = static_cast<uint8_t>(m >> (8 * i));
+        }
+        return *this;
+    }
+    SavedRecord& sound(uint8_t s) {
+        bytes[2] = s;
+        return *this;
+    }
+    SavedRecord& item(int i, uint8_t value, uint8_t held) {
+        bytes[36 + 16 * i] = value;
+        bytes[37 + 16 * i] = held;
+        return *this;
+    }
+};
+
+inline int16_t savedParagraph(const uint8_t* data) {
+    return static_cast<int16_t>(static_cast<uint16_t>(data[0] | (data[1] << 8)));
+}
+
+inline uint32_t savedMarker(const uint8_t* data) {
+    return static_cast<uint32_t>(data[28]) | (static_cast<uint32_t>(data[29]) << 8) |
+           (static_cast<uint32_t>(data[30]) << 16) | (static_cast<uint32_t>(data[31]) << 24);
+}
 
 } // namespace qm::test
