@@ -174,6 +174,14 @@ void printPageTable(Bench& bench) {
     row("median", 0.5);
     row("90%", 0.9);
     row("slowest", 1.0);
+    double rebuildSum = 0;
+    double paintSum = 0;
+    for (const PageTime& t : times) {
+        rebuildSum += t.rebuild;
+        paintSum += t.paint;
+    }
+    auto count = static_cast<double>(times.size());
+    std::printf("  %-8s %10.0f        %10.0f\n", "mean", rebuildSum / count, paintSum / count);
 }
 
 void addBook(const char* name, const Book& book) {

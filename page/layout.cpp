@@ -32,35 +32,38 @@ Handle layoutFont(const Reader& r) {
 }
 
 // fitText with the scan stopped after maxChars characters, as if the line were full there.
+// The text is measured where it stands; the piece taken is copied into out at the end.
 int32_t fitWithin(Reader& r, char* out, const char* text, int32_t maxChars, int32_t& lineHeight,
                   int32_t& width, Handle font) {
     int32_t best = 0;
     Size bestSize{0, 0};
-    int32_t i = 0;
-    bool stopped = false;
-    for (; text[i] != '\0'; ++i) {
-        if (i >= maxChars) {
-            stopped = true;
+    int32_t end = 0;
+    for (;;) {
+        while (text[end] != ' ' && text[end] != '\0') { // to the next blank or the end
+            ++end;
+        }
+        if (text[end] == '\0') {
+            if (end <= maxChars && best < end) {
+                Size s = r.platform.measureText(font, text, end);
+                if (s.width < width) {
+                    best = end;
+                    bestSize = s;
+                }
+            }
             break;
         }
-        out[i] = text[i];
-        if (text[i] == ' ') {
-            Size s = r.platform.measureText(font, out, i + 1);
-            if (s.width >= width) {
-                stopped = true;
-                break;
-            }
-            best = i + 1;
-            bestSize = s;
+        if (end + 1 > maxChars) {
+            break; // the buffer is full before this blank
         }
-    }
-    if (!stopped && best < i) {
-        Size s = r.platform.measureText(font, out, i);
-        if (s.width < width) {
-            best = i;
-            bestSize = s;
+        Size s = r.platform.measureText(font, text, end + 1);
+        if (s.width >= width) {
+            break;
         }
+        best = end + 1;
+        bestSize = s;
+        ++end;
     }
+    std::memcpy(out, text, static_cast<size_t>(best));
     out[best] = '\0';
     if (best != 0) {
         width = bestSize.width;
