@@ -5,9 +5,16 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <vector>
 
 #include "page_fixture.h"
+
+#ifdef QM_HAVE_PLACEHOLDER_BOOK
+#include "tools/bookc/book_symbol.h"
+QM_DECLARE_BOOK(kPlaceholderBook)
+#endif
 
 namespace {
 
@@ -133,6 +140,7 @@ struct PageAllocations : test::PageFixture {
 TEST_F(PageAllocations, BuildingLayingOutPaintingAndScrollingAllocateNothing) {
     Reader& r = *reader;
     std::memset(longWord, 'w', sizeof longWord - 1);
+    allocations = 0;
     counting = true;
     // Every page of the book and every built-in source, through the rebuild.
     for (int16_t p = 1; p <= r.book.text.paragraphCount + 1; ++p) {
@@ -181,6 +189,36 @@ TEST_F(PageAllocations, BuildingLayingOutPaintingAndScrollingAllocateNothing) {
     counting = false;
     EXPECT_GT(allocations.load(), 0);
 }
+
+#ifdef QM_HAVE_PLACEHOLDER_BOOK
+// Every page of a compiled book, with its hotwords, fields, pictures and sounds.
+TEST(PageAllocationsOfABook, EveryPageIsBuiltAndPaintedWithoutAllocating) {
+    HeadlessPlatform platform;
+    std::vector<BitmapResource> catalog;
+    for (int32_t i = 0; i < kPlaceholderBook.pictureCount; ++i) {
+        catalog.push_back(BitmapResource{kPlaceholderBook.pictures[i].bitmapId, 320, 260});
+    }
+    platform.setBitmapCatalog(catalog.data(), static_cast<int32_t>(catalog.size()));
+    auto reader = std::make_unique<Reader>(kPlaceholderBook, platform);
+    Reader& r = *reader;
+    r.saved.bytes[kSavedSound] = 1;
+    createMainWindow(r);
+    int32_t built = 0;
+    allocations = 0;
+    counting = true;
+    for (int16_t p = 1; p <= kPlaceholderBook.text.paragraphCount; ++p) {
+        platform.clearLog();
+        GoToParagraph(r, p, kGoStory);
+        scrollPage(r, kScrollPageDown);
+        scrollPage(r, kScrollTop);
+        built += platform.countCalls(CallKind::BeginPaint) > 0 ? 1 : 0;
+    }
+    counting = false;
+    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_EQ(built, kPlaceholderBook.text.paragraphCount);
+    EXPECT_EQ(platform.doubleDeletes(), 0);
+}
+#endif
 
 } // namespace
 } // namespace qm

@@ -383,6 +383,37 @@ TEST_F(PagePaint, ARebuildResetsThePageAndMeasuresTheFont) {
     EXPECT_EQ(top->scroll.position, 0);
 }
 
+TEST_F(PagePaint, ARebuildEndsBySettingTheReturnNextAndPrevIcons) {
+    struct Case {
+        int32_t inStory;
+        int32_t pendingScreen;
+        bool returnEnabled;
+        bool nextEnabled;
+        bool prevEnabled;
+    };
+    const Case cases[] = {
+        {1, kScreenNone, false, false, false},
+        {0, kScreenNone, true, false, false},
+        {1, kScreenBookInfo, false, true, true}, // the screen sets both targets
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.inStory * 10 + c.pendingScreen);
+        Reader& r = *reader;
+        r.state.currentParagraph = 2;
+        r.state.inStory = c.inStory;
+        r.state.pendingScreen = c.pendingScreen;
+        r.state.nextTarget = NavTarget{kTargetParagraph, 5}; // from the page before
+        platform.clearLog();
+        rebuildPage(r);
+        std::vector<Call> enabled = calls(CallKind::EnableControl);
+        ASSERT_EQ(enabled.size(), 3u); // Rtrn, Next, Prev, once each, at the end
+        EXPECT_EQ(enabled[0].value, c.returnEnabled ? 1 : 0);
+        EXPECT_EQ(enabled[1].value, c.nextEnabled ? 1 : 0);
+        EXPECT_EQ(enabled[2].value, c.prevEnabled ? 1 : 0);
+        EXPECT_EQ(platform.call(platform.callCount() - 1).kind, CallKind::EnableControl);
+    }
+}
+
 TEST_F(PagePaint, ARebuildComposesFromTheFirstSourceThatApplies) {
     struct Case {
         int16_t paragraph;
