@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 
 namespace qm {
 namespace {
+
+constexpr int16_t kMaxParagraphs = 147;
 
 const char kSessionBook[] = R"(
 @title Session Book
@@ -474,6 +477,72 @@ TEST_F(Session, ASecondCopyWhileOneRunsRaisesItAndEnds) {
     EXPECT_TRUE(platform.windowExists()); // the first copy runs on
     quit();
     EXPECT_EQ(savedParagraph(platform.stateFileData()), 57);
+}
+
+// The book the program carries: the opening, every menu page and a walk through its
+// choices build without a single message.
+TEST(SessionWithTheBook, OpensEveryMenuPageAndWalksOnWithoutAMessage) {
+    bookc::CompiledBook book;
+    std::vector<bookc::Diagnostic> diagnostics;
+    ASSERT_TRUE(bookc::compileBookFile(QM_SOURCE_DIR "/book/quillmoor.book", book, diagnostics));
+    std::vector<BitmapResource> catalog(
+        test::kBitmaps, test::kBitmaps + sizeof test::kBitmaps / sizeof test::kBitmaps[0]);
+    for (const PictureEntry& p : book.pictures) {
+        catalog.push_back(BitmapResource{p.bitmapId, 160, 130});
+    }
+    HeadlessPlatform platform;
+    platform.setBitmapCatalog(catalog.data(), static_cast<int32_t>(catalog.size()));
+    Reader r(book.book, platform);
+    int32_t code = -1;
+    ASSERT_TRUE(startUp(r, &code));
+    platform.advanceTime(4000);
+    platform.click(platform.controlById(IDC_NEXT));
+    ASSERT_EQ(r.state.currentParagraph, 2);
+    ASSERT_GT(r.controls.buttonCount, 0);
+
+    for (uint32_t id : {501u, 502u, 503u, 504u, 506u, 507u, 508u, 513u}) {
+        SCOPED_TRACE(id);
+        r.onCommand(id, 0);
+        EXPECT_GT(r.displayList.count, 0);
+        EXPECT_EQ(r.state.inStory, 0);
+        r.onCommand(IDC_RETURN, 0);
+        EXPECT_EQ(r.state.currentParagraph, 2);
+        EXPECT_EQ(r.state.inStory, 1);
+    }
+
+    // A walk that takes one of each page's choices at random (the same walk every run).
+    std::minstd_rand pick(20261218);
+    int32_t pagesSeen = 0;
+    bool seen[kMaxParagraphs + 1] = {};
+    for (int32_t step = 0; step < 200; ++step) {
+        Handle choices[kMaxButtons];
+        int32_t count = 0;
+        for (int16_t i = 0; i < r.controls.buttonCount; ++i) {
+            const HeadlessControl* c = platform.control(r.controls.buttonWindows[i]);
+            if (c != nullptr && c->alive && c->id >= kHotwordButtonIdBase) {
+                choices[count++] = r.controls.buttonWindows[i];
+            }
+        }
+        if (count == 0) {
+            r.onCommand(IDM_BEGINNING, 0); // an ending, or a page that takes a typed answer
+            continue;
+        }
+        platform.click(choices[pick() % static_cast<uint32_t>(count)]);
+        platform.advanceTime(100);
+        int16_t p = r.state.currentParagraph;
+        if (p >= 1 && p <= kMaxParagraphs && !seen[p]) {
+            seen[p] = true;
+            ++pagesSeen;
+        }
+    }
+    EXPECT_GT(pagesSeen, 5); // the walk gets about the book
+    const Call* message = platform.lastCall(CallKind::MessageBox);
+    EXPECT_EQ(message, nullptr) << (message != nullptr ? message->text : "");
+
+    int16_t back = r.state.returnParagraph;
+    platform.closeWindow();
+    EXPECT_EQ(shutDown(r), 0);
+    EXPECT_EQ(test::savedParagraph(platform.stateFileData()), back);
 }
 
 } // namespace
