@@ -35,13 +35,13 @@ constexpr int32_t kSizingMaximumWidth = 400;
 
 // The icon bar, left to right: window text, command, enabled and disabled pictures
 // (0: the button is never disabled).
-struct IconButtonSpec {
+struct IconFace {
     const char* text;
     int32_t command;
     uint16_t picture;
     uint16_t disabledPicture;
 };
-constexpr IconButtonSpec kIconBar[kIconButtons] = {
+constexpr IconFace kIconBar[kIconButtons] = {
     {"?", IDC_HELP, kIconHelp, 0},
     {"Rstrt", IDM_RESTART, kIconRestart, 0},
     {"Info", IDM_INFORMATION, kIconInfo, 0},
@@ -64,13 +64,13 @@ void createIconBar(Reader& r) {
     int32_t w = (client.right - client.left) / kIconButtons;
     int32_t x = client.left;
     for (int32_t k = 0; k < kIconButtons; ++k) {
-        const IconButtonSpec& spec = kIconBar[k];
-        r.window.iconPictures[k] = r.platform.loadBitmap(spec.picture);
+        const IconFace& face = kIconBar[k];
+        r.window.iconPictures[k] = r.platform.loadBitmap(face.picture);
         r.window.iconDisabledPictures[k] =
-            spec.disabledPicture != 0 ? r.platform.loadBitmap(spec.disabledPicture) : 0;
+            face.disabledPicture != 0 ? r.platform.loadBitmap(face.disabledPicture) : 0;
         Rect place{x, client.bottom - ICON_BAR_HEIGHT, x + w, client.bottom};
         Handle button =
-            r.platform.createControl(ControlKind::IconButton, spec.command, spec.text, place);
+            r.platform.createControl(ControlKind::IconButton, face.command, face.text, place);
         r.window.iconButtons[k] = button;
         r.platform.setButtonImage(button, r.window.iconPictures[k]);
         x += w;
