@@ -9,8 +9,8 @@
 //   on the new line. A piece that alone is longer than the pool (a line of 200 characters
 //   or more) is cut to what the pool could hold, at a blank where there is one, and the rest
 //   goes on the next line.
-// - The fitting buffer holds 500 characters: a run of 499 characters without a blank is
-//   taken as a word wider than the line.
+// - The fitting buffer holds 500 characters: a piece is at most 499 characters long, its
+//   blank included, and a longer run without a blank is taken as a word wider than the line.
 // - A word wider than the line, met at the start of a line, is broken after its last
 //   character that still fits (at least one character is always taken), so that the reader
 //   sees all of it and every pass ends.
@@ -175,29 +175,36 @@ void placeControl(Reader& r, Handle window, int32_t& x, int16_t& y, int16_t heig
     }
 }
 
-// Loads a picture for its size only; one that cannot be loaded or measured takes the
-// width up to the right limit and no height of its own.
+// Loads a picture and takes its size; 0 when it cannot be loaded or measured (and then
+// nothing stays loaded).
+Handle loadPicture(Reader& r, uint16_t resourceId, Size* size) {
+    Handle bitmap = r.platform.loadBitmap(resourceId);
+    if (bitmap != 0 && !r.platform.bitmapSize(bitmap, size)) {
+        r.platform.deleteBitmap(bitmap);
+        bitmap = 0;
+    }
+    return bitmap;
+}
+
+// A picture's size for the layout. One that cannot be loaded or measured takes the width up
+// to the right limit and no height of its own.
 Size measurePicture(Reader& r, uint16_t resourceId, int32_t clientLeft) {
     Size size{0, 0};
-    Handle bitmap = r.platform.loadBitmap(resourceId);
-    if (bitmap == 0 || !r.platform.bitmapSize(bitmap, &size)) {
-        size = Size{r.layout.rightLimit - clientLeft, 0};
+    Handle bitmap = loadPicture(r, resourceId, &size);
+    if (bitmap == 0) {
+        return Size{r.layout.rightLimit - clientLeft, 0};
     }
-    if (bitmap != 0) {
-        r.platform.deleteBitmap(bitmap);
-    }
+    r.platform.deleteBitmap(bitmap);
     return size;
 }
 
-// Draws a pending picture at the current place; returns its width.
+// Draws a pending picture at the current place, hanging from the top of the line; returns
+// its width.
 int32_t drawPicture(Reader& r, uint16_t resourceId, int32_t clientLeft) {
     const LayoutState& layout = r.layout;
-    Handle bitmap = r.platform.loadBitmap(resourceId);
     Size size{0, 0};
-    if (bitmap == 0 || !r.platform.bitmapSize(bitmap, &size)) {
-        if (bitmap != 0) {
-            r.platform.deleteBitmap(bitmap);
-        }
+    Handle bitmap = loadPicture(r, resourceId, &size);
+    if (bitmap == 0) {
         return layout.rightLimit - clientLeft;
     }
     r.platform.drawBitmap(kMainSurface, bitmap, layout.currentX, layout.currentY, size.width,
