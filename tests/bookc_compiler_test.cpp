@@ -565,6 +565,38 @@ TEST(BookcDiagnostics, WarningsDoNotStopTheCompilation) {
     EXPECT_EQ(assembled(book, 2), "no command here ");
 }
 
+TEST(BookcDiagnostics, WordsThatACommandRunsTogetherAreAWarning) {
+    struct Case {
+        const char* text;
+        const char* words; // quoted in the warning; null for none
+    };
+    const Case cases[] = {
+        {"<B>Grandmother Marra<D> went <G>", "Marra<D> went"},
+        {"a<A 3> b <G>", "a<A 3> b"},
+        {"a<C>b <G>", "a<C>b"},
+        {"<B>Marra <D>went <G>", nullptr}, // the blank stands before the command
+        {"the <B>Quill<D>. <G>", nullptr}, // punctuation may touch
+        {"a<U> b <G>", nullptr},           // a line break parts them anyway
+        {"a<B> \"b\" <G>", nullptr},
+        {"word<D> <U> <G>", nullptr},
+    };
+    for (const Case& c : cases) {
+        CompiledBook book;
+        std::vector<Diagnostic> diags;
+        ASSERT_TRUE(compile(std::string(kHeader) + "@paragraph 2\n" + c.text + "\n", book, diags))
+            << c.text;
+        if (c.words == nullptr) {
+            EXPECT_EQ(joined(diags), "") << c.text;
+        } else {
+            EXPECT_EQ(joined(diags), "t.book:13: warning: \"" + std::string(c.words) +
+                                         "\": the words run together, since the blank after "
+                                         "a command is dropped (put the blank before the "
+                                         "command)\n")
+                << c.text;
+        }
+    }
+}
+
 TEST(BookcDiagnostics, CommentsAndDirectivesOnlyAtTheLineStart) {
     CompiledBook book;
     std::vector<Diagnostic> diags;

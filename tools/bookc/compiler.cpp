@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -235,6 +236,36 @@ std::vector<Word> split(Reporter& report, int firstLine, const std::string& text
     return words;
 }
 
+bool isWordCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           static_cast<unsigned char>(c) >= 128;
+}
+
+// The blank after a command's '>' is dropped, so a command that shows nothing, written
+// between two words with no blank before it ("Marra<D> went"), makes the words touch.
+void warnJoinedWords(Reporter& report, const std::string& text, size_t start, size_t end,
+                     const std::string& command, int line) {
+    static const char kInvisible[] = "BDACsnpG";
+    if (command.empty() || std::strchr(kInvisible, command[0]) == nullptr || start == 0 ||
+        !isWordCharacter(text[start - 1])) {
+        return;
+    }
+    size_t next = end + 1;
+    if (next < text.size() && text[next] == ' ') {
+        ++next;
+    }
+    if (next >= text.size() || !isWordCharacter(text[next])) {
+        return;
+    }
+    size_t wordStart = text.rfind(' ', start);
+    wordStart = wordStart == std::string::npos ? 0 : wordStart + 1;
+    size_t wordEnd = text.find_first_of(" <", next);
+    report.warning(line, "\"" + text.substr(wordStart, next - wordStart) +
+                             text.substr(next, wordEnd - next) +
+                             "\": the words run together, since the blank after a command "
+                             "is dropped (put the blank before the command)");
+}
+
 // Checks the commands of an assembled paragraph against the reader's buffers: the
 // command buffer, hotword labels and typed answers. `lines` gives each character's line.
 void checkCommands(Reporter& report, const std::string& text, const std::vector<int>& lines) {
@@ -262,6 +293,7 @@ void checkCommands(Reporter& report, const std::string& text, const std::vector<
             continue;
         }
         int line = lines[start];
+        warnJoinedWords(report, text, start, i, command, line);
         if (static_cast<int>(command.size()) > kMaxCommandChars) {
             report.error(line, "the command holds " + std::to_string(command.size()) +
                                    " characters (at most " + std::to_string(kMaxCommandChars) +

@@ -3,6 +3,7 @@
 //   bookc compile BOOK OUT.cpp SYMBOL   the book's tables as C++ source
 //   bookc check BOOK                    compiles the book and reports what it holds
 //   bookc page BOOK P [options]         paragraph P's page as text (docs/page-preview.md)
+//   bookc play BOOK [options] CHOICE... plays the book without the window
 
 #include <cstdio>
 #include <fstream>
@@ -22,8 +23,18 @@ const char kUsage[] =
     "      writes the book's tables as C++ source that defines qm::SYMBOL\n"
     "  bookc check BOOK\n"
     "      compiles the book and reports its errors and what it holds\n"
-    "  bookc page BOOK P [--item I=VALUE[,held]]... [--restart R[=P]]... [--sound-off]\n"
-    "      shows paragraph P's page as text (see docs/page-preview.md)\n";
+    "  bookc page BOOK P [OPTION]...\n"
+    "      shows paragraph P's page as text (see docs/page-preview.md)\n"
+    "  bookc play BOOK [--start P] [OPTION]... CHOICE...\n"
+    "      starts at paragraph P (default 2), makes each choice in turn and shows every\n"
+    "      page: a control identifier (5001), a typed answer (4000=answer), or one of\n"
+    "      next prev return help restart information objective hints credits about\n"
+    "      sounds ok beginning\n"
+    "options:\n"
+    "  --item I=VALUE[,held]   item I starts in state VALUE (and held)\n"
+    "  --restart R[=P]         restart point R is recorded (on paragraph P)\n"
+    "  --seed N                the random generator starts from N (default 0)\n"
+    "  --sound-off             the sound setting is off\n";
 
 int usage() {
     std::cerr << kUsage;
@@ -114,6 +125,67 @@ int pageCommand(const std::vector<std::string>& args) {
     return 0;
 }
 
+int playCommand(const std::vector<std::string>& args) {
+    if (args.empty()) {
+        return usage();
+    }
+    bookc::PreviewOptions options;
+    std::vector<std::string> optionArgs;
+    std::vector<bookc::Choice> choices;
+    std::string error;
+    for (size_t a = 1; a < args.size(); ++a) {
+        const std::string& arg = args[a];
+        if (arg == "--start") {
+            if (a + 1 >= args.size() ||
+                !bookc::parseParagraphNumber(args[a + 1], options.paragraph)) {
+                std::cerr << "bookc: --start takes a paragraph number\n";
+                return 2;
+            }
+            ++a;
+        } else if (arg == "--sound-off") {
+            optionArgs.push_back(arg);
+        } else if (arg.rfind("--", 0) == 0) {
+            optionArgs.push_back(arg);
+            if (a + 1 < args.size()) {
+                optionArgs.push_back(args[++a]);
+            }
+        } else {
+            bookc::Choice choice;
+            if (!bookc::parseChoice(arg, choice, error)) {
+                std::cerr << "bookc: " << error << '\n';
+                return 2;
+            }
+            choices.push_back(choice);
+        }
+    }
+    if (!bookc::parsePreviewOptions(optionArgs, options, error)) {
+        std::cerr << "bookc: " << error << '\n';
+        return 2;
+    }
+    bookc::CompiledBook book;
+    if (!compile(args[0], book)) {
+        return 1;
+    }
+    if (!bookc::checkPreviewOptions(book, options, error)) {
+        std::cerr << "bookc: " << error << '\n';
+        return 2;
+    }
+    bookc::PreviewSession session(book);
+    session.apply(options);
+    std::cout << session.open(options.paragraph);
+    for (const bookc::Choice& choice : choices) {
+        std::cout << "\n> " << choice.text << "\n\n";
+        std::string page;
+        if (!session.choose(choice, page, error)) {
+            std::cout.flush();
+            std::cerr << "bookc: " << choice.text << ": " << error << '\n';
+            return 1;
+        }
+        std::cout << page;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -130,6 +202,9 @@ int main(int argc, char** argv) {
     }
     if (command == "page") {
         return pageCommand(args);
+    }
+    if (command == "play") {
+        return playCommand(args);
     }
     if (command == "--help" || command == "-h" || command == "help") {
         std::cout << kUsage;

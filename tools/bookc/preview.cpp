@@ -13,11 +13,11 @@ namespace bookc {
 
 namespace {
 
-// What the program's main window measures on a 768-pixel screen: a 16-point page font.
-constexpr qm::Rect kMainFrame{20, 0, 20 + 520, 0 + 700};
-constexpr int32_t kPageFontHeight = -21;
+// The sizes the bitmaps load at: the book's pictures and the icon-bar faces.
 constexpr int32_t kStoryBitmapWidth = 320;
 constexpr int32_t kStoryBitmapHeight = 260;
+constexpr int32_t kIconWidth = 40;
+constexpr int32_t kIconHeight = 22;
 
 std::string quoted(const char* text) {
     std::string s = "\"";
@@ -225,12 +225,31 @@ void describeHotword(std::ostream& out, const qm::Reader& r, int i) {
     out << '\n';
 }
 
+const char* screenName(int32_t screen) {
+    switch (screen) {
+    case qm::kScreenBookInfo:
+        return "book-information";
+    case qm::kScreenTitle:
+        return "title";
+    case qm::kScreenPresents:
+        return "presents";
+    case qm::kScreenHelp:
+        return "help";
+    case qm::kScreenAbout:
+        return "about";
+    case qm::kScreenSoundSettings:
+        return "sound-settings";
+    default:
+        return "unknown";
+    }
+}
+
 std::string targetText(const qm::NavTarget& t) {
     if (t.kind == qm::kTargetParagraph) {
         return paragraphOf(t.value);
     }
     if (t.kind == qm::kTargetScreen) {
-        return "screen " + std::to_string(t.value);
+        return std::string("screen ") + screenName(t.value);
     }
     return "none";
 }
@@ -294,7 +313,7 @@ bool parsePreviewOptions(const std::vector<std::string>& args, PreviewOptions& o
             options.soundOn = false;
             continue;
         }
-        if (arg != "--item" && arg != "--restart") {
+        if (arg != "--item" && arg != "--restart" && arg != "--seed") {
             error = "unknown option \"" + arg + "\"";
             return false;
         }
@@ -304,7 +323,15 @@ bool parsePreviewOptions(const std::vector<std::string>& args, PreviewOptions& o
         }
         const std::string& value = args[++a];
         size_t equals = value.find('=');
-        if (arg == "--item") {
+        if (arg == "--seed") {
+            long seed = 0;
+            if (!parseInt(value, 0, 999999999, seed)) {
+                error = "--seed takes a number, not \"" + value + "\"";
+                return false;
+            }
+            options.seeded = true;
+            options.seed = static_cast<uint32_t>(seed);
+        } else if (arg == "--item") {
             // I=VALUE or I=VALUE,held
             ItemSetting item;
             long index = 0;
@@ -384,21 +411,12 @@ PreviewSession::PreviewSession(const CompiledBook& book)
                                               kStoryBitmapHeight});
     }
     for (uint16_t id = qm::kIconRestart; id <= qm::kIconNextDisabled; ++id) {
-        catalog_.push_back(qm::BitmapResource{id, 40, 22});
+        catalog_.push_back(qm::BitmapResource{id, kIconWidth, kIconHeight});
     }
     platform_->setBitmapCatalog(catalog_.data(), static_cast<int32_t>(catalog_.size()));
     reader_ = std::make_unique<qm::Reader>(book.book, *platform_);
-    qm::Reader& r = *reader_;
-
-    platform_->createMainWindow(book.book.header.title, kMainFrame, "&Menu", nullptr, 0);
-    r.window.clientRect = platform_->clientRect();
-    r.window.pageRect =
-        qm::Rect{0, 0, r.window.clientRect.right, r.window.clientRect.bottom - qm::ICON_BAR_HEIGHT};
-    r.window.lightFont = platform_->createFont(kPageFontHeight, 300);
-    r.window.boldFont = platform_->createFont(kPageFontHeight, 700);
-    r.layout.rightLimit = r.window.pageRect.right - qm::kLeftMargin;
-    r.saved.bytes[qm::kSavedSound] = 1;
-    r.state.pendingScreen = qm::kScreenNone;
+    // Sound on, as in a new saved-state file.
+    reader_->saved.bytes[qm::kSavedSound] = 1;
 }
 
 PreviewSession::~PreviewSession() = default;
@@ -417,56 +435,190 @@ void PreviewSession::apply(const PreviewOptions& options) {
         qm::saveRestartPoint(r.story, restart.index, paragraph);
     }
     r.saved.bytes[qm::kSavedSound] = options.soundOn ? 1 : 0;
+    if (options.seeded) {
+        r.random.state = options.seed;
+        r.random.randomSeeded = 1;
+    }
 }
 
-// The steps of the page rebuild that come before the page is composed.
-void PreviewSession::startRebuild(int16_t p) {
+std::string PreviewSession::open(int16_t p) {
     qm::Reader& r = *reader_;
+    // The reader's place, as start-up leaves it for a saved paragraph: no opening
+    // sequence, on the story path. The window's first paint builds the page.
     r.state.currentParagraph = p;
     r.state.returnParagraph = p;
     r.state.inStory = 1;
     r.state.pendingScreen = qm::kScreenNone;
-    r.state.choiceBusy = 0;
-    r.state.inventoryShown = 0;
-    r.state.soundScreenShown = 0;
-    qm::TextMetrics metrics = platform_->defaultFontMetrics();
-    r.layout.fontHeight = metrics.height;
-    r.layout.averageCharWidth = metrics.averageCharWidth;
-    r.layout.tabUnit = 2 * metrics.averageCharWidth;
-    r.controls.buttonCount = 0;
-    r.controls.fieldCount = 0;
-    r.controls.provisionalY = 0;
-    r.displayList.count = 0;
-    r.textPool.count = 0;
-    r.buildBold = 0;
-    r.pending.count = 0;
-    r.pending.poolCount = 0;
-    r.state.nextTarget.kind = qm::kTargetNone;
-    r.state.prevTarget.kind = qm::kTargetNone;
+    r.state.rebuildRequested = 1;
+    qm::StoryState before = r.story;
+    platform_->clearLog();
+    watch_ = std::make_unique<Watch>(r);
+    if (!qm::createMainWindow(r)) {
+        return "bookc: the main window could not be made\n";
+    }
+    // From now on every paint passes the watch first.
+    platform_->setEventSink(watch_.get());
+    title_ = composedTitle(r);
+    return describePage(book_, r, *platform_, 0, before, title_);
 }
 
-std::string PreviewSession::previewParagraph(int16_t p) {
+namespace {
+
+struct CommandName {
+    const char* name;
+    uint32_t id;
+};
+
+const CommandName kCommandNames[] = {
+    {"beginning", qm::IDM_BEGINNING}, {"information", qm::IDM_INFORMATION},
+    {"restart", qm::IDM_RESTART},     {"objective", qm::IDM_OBJECTIVE},
+    {"sounds", qm::IDM_SOUNDS},       {"hints", qm::IDM_HINTS},
+    {"about", qm::IDM_ABOUT},         {"credits", qm::IDM_CREDITS},
+    {"return", qm::IDC_RETURN},       {"next", qm::IDC_NEXT},
+    {"prev", qm::IDC_PREV},           {"help", qm::IDC_HELP},
+    {"ok", qm::IDC_SOUND_OK},
+};
+
+} // namespace
+
+// What the page rebuild composes, by the first case that applies, as it decides it.
+std::string composedTitle(const qm::Reader& r) {
+    int16_t p = r.state.currentParagraph;
+    std::string title;
+    if (!qm::paragraphHasText(r.book, p)) {
+        title = "page " + std::to_string(p) +
+                (p == qm::kInventoryParagraph ? " inventory"
+                 : p == qm::kHintsParagraph   ? " hints"
+                                              : " no-text");
+    } else if (r.state.pendingScreen != qm::kScreenNone) {
+        title = std::string("screen ") + screenName(r.state.pendingScreen);
+    } else {
+        title = "page " + std::to_string(p);
+    }
+    if (r.state.inStory == 0) {
+        title += " aside";
+    }
+    return title;
+}
+
+void PreviewSession::Watch::onPaint() {
+    if (r_.state.rebuildRequested != 0) {
+        ++rebuilds;
+        title = composedTitle(r_);
+    }
+    r_.onPaint();
+}
+void PreviewSession::Watch::onCreate() {
+    r_.onCreate();
+}
+void PreviewSession::Watch::onSize(int32_t w, int32_t h) {
+    r_.onSize(w, h);
+}
+void PreviewSession::Watch::onCommand(uint32_t id, uint32_t n) {
+    r_.onCommand(id, n);
+}
+bool PreviewSession::Watch::onKeyDown(int32_t key) {
+    return r_.onKeyDown(key);
+}
+bool PreviewSession::Watch::onEditKey(int32_t id, int32_t key) {
+    return r_.onEditKey(id, key);
+}
+void PreviewSession::Watch::onTimer(int32_t id) {
+    r_.onTimer(id);
+}
+void PreviewSession::Watch::onVScroll(int32_t request) {
+    r_.onVScroll(request);
+}
+void PreviewSession::Watch::onDrawItem(int32_t id, qm::Surface surface, qm::Rect area) {
+    r_.onDrawItem(id, surface, area);
+}
+void PreviewSession::Watch::onSizing(qm::Rect* proposed) {
+    r_.onSizing(proposed);
+}
+void PreviewSession::Watch::onDestroy() {
+    r_.onDestroy();
+}
+
+bool parseChoice(const std::string& text, Choice& choice, std::string& error) {
+    choice = Choice{};
+    choice.text = text;
+    size_t equals = text.find('=');
+    std::string id = text.substr(0, equals);
+    for (const CommandName& c : kCommandNames) {
+        if (id == c.name) {
+            choice.id = c.id;
+            break;
+        }
+    }
+    long n = 0;
+    if (choice.id == 0) {
+        if (!parseInt(id, 1, 65535, n)) {
+            error = "\"" + text +
+                    "\" is not a choice (a control identifier such as 5001, "
+                    "4000=answer, or a command name such as next)";
+            return false;
+        }
+        choice.id = static_cast<uint32_t>(n);
+    }
+    if (equals != std::string::npos) {
+        if (choice.id < static_cast<uint32_t>(qm::kEditFieldIdBase) ||
+            choice.id >= static_cast<uint32_t>(qm::kHotwordButtonIdBase)) {
+            error = "\"" + text + "\": only an answer field (4000 and up) takes a typed answer";
+            return false;
+        }
+        choice.typed = true;
+        choice.answer = text.substr(equals + 1);
+    }
+    return true;
+}
+
+bool PreviewSession::choose(const Choice& choice, std::string& page, std::string& error) {
     qm::Reader& r = *reader_;
     qm::StoryState before = r.story;
     platform_->clearLog();
-    startRebuild(p);
-    std::string title = "page " + std::to_string(p);
-    if (p == qm::kInventoryParagraph && !qm::paragraphHasText(r.book, p)) {
-        r.state.inventoryShown = 1;
-        qm::composeInventoryPage(r);
-        title += " (the inventory)";
-    } else if (p == qm::kHintsParagraph && !qm::paragraphHasText(r.book, p)) {
-        qm::composeHintsPage(r);
-        title += " (the hints page)";
-    } else if (!qm::paragraphHasText(r.book, p)) {
-        // The rebuild scans the text last assembled; a fresh reader has none.
-        qm::scanParagraph(r, r.paragraphText);
-        title += " (no text)";
-    } else {
-        qm::assembleParagraph(r.book, r.platform, p, r.paragraphText);
-        qm::scanParagraph(r, r.paragraphText);
+    bool command = false;
+    for (const CommandName& c : kCommandNames) {
+        command = command || c.id == choice.id;
     }
-    return describePage(book_, r, *platform_, 0, before, title);
+    int rebuilds = watch_->rebuilds;
+    qm::Handle control = platform_->controlById(static_cast<int32_t>(choice.id));
+    const qm::HeadlessControl* c = platform_->control(control);
+    // A control below the window is hidden until the reader scrolls to it; it counts.
+    bool onPage = c != nullptr;
+    bool isField = choice.id >= static_cast<uint32_t>(qm::kEditFieldIdBase) &&
+                   choice.id < static_cast<uint32_t>(qm::kHotwordButtonIdBase);
+    if (choice.typed || isField) {
+        if (!onPage || c->kind != qm::ControlKind::EditField) {
+            error = "there is no answer field " + std::to_string(choice.id) + " on this page";
+            return false;
+        }
+        // The reader types into the field and commits with Return.
+        platform_->typeText(control, choice.answer.c_str());
+        r.onEditKey(static_cast<int32_t>(choice.id), qm::kKeyReturn);
+    } else if (choice.id >= static_cast<uint32_t>(qm::kHotwordButtonIdBase)) {
+        if (!onPage) {
+            error = "there is no button " + std::to_string(choice.id) + " on this page";
+            return false;
+        }
+        platform_->click(control);
+    } else if (onPage) {
+        // An icon-bar button, or a button of a built-in screen: a click, as the reader
+        // would make it.
+        if (!c->enabled) {
+            error = "\"" + choice.text + "\" is disabled on this page";
+            return false;
+        }
+        platform_->click(control);
+    } else if (command && choice.id <= static_cast<uint32_t>(qm::IDM_EXIT)) {
+        r.onCommand(choice.id, 0); // a menu item
+    } else {
+        error = "there is no control " + std::to_string(choice.id) + " on this page";
+        return false;
+    }
+    // A choice that builds no new page leaves the page on show.
+    title_ = watch_->rebuilds != rebuilds ? watch_->title : title_ + " unchanged";
+    page = describePage(book_, r, *platform_, 0, before, title_);
+    return true;
 }
 
 // ---- The page as text -------------------------------------------------------------------
@@ -495,6 +647,9 @@ std::string describePage(const CompiledBook& book, const qm::Reader& r,
     }
     out << "next: " << targetText(r.state.nextTarget) << '\n';
     out << "prev: " << targetText(r.state.prevTarget) << '\n';
+    out << "return: "
+        << (r.state.inStory == 0 ? paragraphOf(r.state.returnParagraph - 1) : std::string("none"))
+        << '\n';
 
     std::ostringstream sounds;
     std::ostringstream messages;
@@ -531,7 +686,7 @@ std::string describePage(const CompiledBook& book, const qm::Reader& r,
 std::string previewPage(const CompiledBook& book, const PreviewOptions& options) {
     PreviewSession session(book);
     session.apply(options);
-    return session.previewParagraph(options.paragraph);
+    return session.open(options.paragraph);
 }
 
 std::string describeBook(const CompiledBook& book) {

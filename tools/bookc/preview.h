@@ -34,10 +34,12 @@ struct PreviewOptions {
     std::vector<ItemSetting> items;
     std::vector<RestartSetting> restarts;
     bool soundOn = true;
+    bool seeded = false; // the random generator starts from `seed`
+    uint32_t seed = 0;
 };
 
-// Reads "--item I=VALUE[,held]", "--restart R[=P]" and "--sound-off" options. False with
-// a message in `error` for anything else.
+// Reads "--item I=VALUE[,held]", "--restart R[=P]", "--seed N" and "--sound-off"
+// options. False with a message in `error` for anything else.
 bool parsePreviewOptions(const std::vector<std::string>& args, PreviewOptions& options,
                          std::string& error);
 bool parseParagraphNumber(const std::string& text, int16_t& paragraph);
@@ -45,8 +47,20 @@ bool parseParagraphNumber(const std::string& text, int16_t& paragraph);
 bool checkPreviewOptions(const CompiledBook& book, const PreviewOptions& options,
                          std::string& error);
 
-// A reader on the headless platform, with a main window and fonts as the program has
-// them, reading a compiled book that must outlive it.
+// One choice of `bookc play`: a control identifier (a hotword button 5000 and up, an
+// answer field 4000 and up with the typed answer, an icon-bar button or menu command) or
+// the name of a command.
+struct Choice {
+    std::string text; // as written
+    uint32_t id = 0;
+    bool typed = false;
+    std::string answer;
+};
+
+bool parseChoice(const std::string& text, Choice& choice, std::string& error);
+
+// A reader with its main window on the headless platform, reading a compiled book that
+// must outlive it. Pages are built by the reader's own page rebuild.
 class PreviewSession {
   public:
     explicit PreviewSession(const CompiledBook& book);
@@ -54,22 +68,55 @@ class PreviewSession {
     PreviewSession(const PreviewSession&) = delete;
     PreviewSession& operator=(const PreviewSession&) = delete;
 
-    // Sets the items, the recorded restart points and the sound setting.
+    // Sets the items, the recorded restart points, the sound setting and the seed; before
+    // open().
     void apply(const PreviewOptions& options);
-    // Composes paragraph p as the page rebuild does and returns the page as text.
-    std::string previewParagraph(int16_t p);
+    // Makes the main window, whose first paint builds paragraph p as a page of the story,
+    // and returns that page as text.
+    std::string open(int16_t p);
+    // Makes a choice on the page on show as the main window would take it, and returns
+    // the page that follows. False, with a message, when the page has no such control.
+    bool choose(const Choice& choice, std::string& page, std::string& error);
 
     qm::HeadlessPlatform& platform() { return *platform_; }
     qm::Reader& reader() { return *reader_; }
 
   private:
-    void startRebuild(int16_t p);
+    // Stands between the platform and the reader to see what each page rebuild composes.
+    class Watch final : public qm::WindowEvents {
+      public:
+        explicit Watch(qm::Reader& r) : r_(r) {}
+        void onCreate() override;
+        void onSize(int32_t clientWidth, int32_t clientHeight) override;
+        void onPaint() override;
+        void onCommand(uint32_t id, uint32_t notification) override;
+        bool onKeyDown(int32_t key) override;
+        bool onEditKey(int32_t fieldId, int32_t key) override;
+        void onTimer(int32_t id) override;
+        void onVScroll(int32_t request) override;
+        void onDrawItem(int32_t id, qm::Surface surface, qm::Rect area) override;
+        void onSizing(qm::Rect* proposed) override;
+        void onDestroy() override;
+
+        int rebuilds = 0;
+        std::string title; // of the last page rebuilt
+
+      private:
+        qm::Reader& r_;
+    };
 
     const CompiledBook& book_;
     std::vector<qm::BitmapResource> catalog_; // outlives the platform that reads it
     std::unique_ptr<qm::HeadlessPlatform> platform_;
     std::unique_ptr<qm::Reader> reader_;
+    std::unique_ptr<Watch> watch_;
+    std::string title_; // of the page on show
 };
+
+// The title line of the page that the rebuild composes from the reader's state now: "page
+// P", "page 6 inventory", "page 7 hints", "page P no-text" or "screen NAME", then " aside"
+// on a side trip.
+std::string composedTitle(const qm::Reader& reader);
 
 // The page on show as text: its title line, then the display list, hotwords, Next and
 // Prev, the sounds, story changes and messages since the platform's log call
