@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
 #include "shell/reader.h"
 #include "tools/bookc/compiler.h"
 #include "tools/bookc/preview.h"
@@ -249,12 +253,11 @@ TEST_F(Play, ButtonsIconsAndSideTrips) {
         (std::vector<std::string>{"page 2", "screen help aside", "page 2", "page 5 aside",
                                   "screen about aside", "page 2", "screen sound-settings aside",
                                   "page 2", "page 7 hints aside", "page 6 inventory aside"}));
-    // The objective, paragraph 4, has no text here. A screen asked for on a page without
-    // text is not composed: the rebuild composes that page again (it scans the text last
-    // assembled), and the screen waits for the next rebuild.
+    // The objective, paragraph 4, has no text here; a screen asked for on it is shown at
+    // once, in place of the paragraph to return to.
     EXPECT_EQ(play(2, {"objective", "about", "return"}),
-              (std::vector<std::string>{"page 2", "page 4 no-text aside", "page 4 no-text aside",
-                                        "screen about"}));
+              (std::vector<std::string>{"page 2", "page 4 no-text aside", "screen about aside",
+                                        "page 2"}));
 }
 
 TEST_F(Play, TypedAnswersGoThroughTheField) {
@@ -371,6 +374,9 @@ RunResult run(const std::string& arguments) {
     std::string command =
         "cd '" + kSourceDir + "' && '" + kBinaryDir + "/tools/bookc/bookc' " + arguments + " 2>&1";
     RunResult result{-1, {}};
+#ifdef _WIN32
+    (void)command; // the tests that run bookc are skipped there
+#else
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) {
         return result;
@@ -382,6 +388,7 @@ RunResult run(const std::string& arguments) {
     }
     int status = pclose(pipe);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
     return result;
 }
 

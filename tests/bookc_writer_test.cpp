@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
 #include "platform/headless/headless.h"
 #include "tools/bookc/book_symbol.h"
 #include "tools/bookc/compiler.h"
@@ -274,6 +278,9 @@ RunResult run(const std::string& arguments) {
     std::string command =
         "cd '" + kSourceDir + "' && '" + kBinaryDir + "/tools/bookc/bookc' " + arguments + " 2>&1";
     RunResult result{-1, {}};
+#ifdef _WIN32
+    (void)command; // the tests that run bookc are skipped there
+#else
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) {
         return result;
@@ -285,6 +292,7 @@ RunResult run(const std::string& arguments) {
     }
     int status = pclose(pipe);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
     return result;
 }
 
