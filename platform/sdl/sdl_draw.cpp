@@ -1,0 +1,613 @@
+// The SDL backend's drawing: fonts and text in the embedded DejaVu Sans, rectangle
+// inversion, the embedded bitmaps, and the classic frames of the controls.
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/sdl/sdl_internal.h"
+#include "platform/sdl/sdl_platform.h"
+#include "resources/resources.h"
+
+namespace qm {
+
+using namespace sdl;
+
+namespace {
+
+constexpr size_t kTextCacheLimit = 1024;
+
+// Decodes one UTF-8 sequence at s (n bytes left); returns its length, or 0 if invalid.
+int32_t utf8Length(const unsigned char* s, int32_t n) {
+    unsigned char c = s[0];
+    int32_t len = c < 0x80           ? 1
+                  : (c >> 5) == 0x6  ? 2
+                  : (c >> 4) == 0xE  ? 3
+                  : (c >> 3) == 0x1E ? 4
+                                     : 0;
+    if (len == 0 || len > n) {
+        return 0;
+    }
+    for (int32_t i = 1; i < len; ++i) {
+        if ((s[i] & 0xC0) != 0x80) {
+            return 0;
+        }
+    }
+    if (len == 2 && c < 0xC2) {
+        return 0; // overlong
+    }
+    return len;
+}
+
+// Text with the '&' prefix convention: "&x" underlines x, "&&" is one '&'.
+struct PrefixedText {
+    std::string shown;
+    int32_t underline = -1; // byte offset in shown, or -1
+};
+
+PrefixedText stripPrefix(const std::string& text) {
+    PrefixedText out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size()) {
+            ++i;
+            if (text[i] != '&' && out.underline < 0) {
+                out.underline = static_cast<int32_t>(out.shown.size());
+            }
+        }
+        out.shown += text[i];
+    }
+    return out;
+}
+
+} // namespace
+
+namespace sdl {
+
+void frame(SDL_Surface* s, SDL_Rect r, SDL_Color topLeft, SDL_Color bottomRight) {
+    if (r.w <= 0 || r.h <= 0) {
+        return;
+    }
+    fill(s, SDL_Rect{r.x, r.y, r.w, 1}, topLeft);
+    fill(s, SDL_Rect{r.x, r.y, 1, r.h}, topLeft);
+    fill(s, SDL_Rect{r.x, r.y + r.h - 1, r.w, 1}, bottomRight);
+    fill(s, SDL_Rect{r.x + r.w - 1, r.y, 1, r.h}, bottomRight);
+}
+
+void raisedButton(SDL_Surface* s, SDL_Rect r) {
+    fill(s, r, kFace);
+    frame(s, r, kWhite, kDarkShadow);
+    frame(s, SDL_Rect{r.x + 1, r.y + 1, r.w - 2, r.h - 2}, kFace, kShadow);
+}
+
+void pressedButton(SDL_Surface* s, SDL_Rect r) {
+    fill(s, r, kFace);
+    frame(s, r, kShadow, kShadow);
+}
+
+void sunkenWell(SDL_Surface* s, SDL_Rect r, SDL_Color inside) {
+    fill(s, r, inside);
+    frame(s, r, kShadow, kWhite);
+    frame(s, SDL_Rect{r.x + 1, r.y + 1, r.w - 2, r.h - 2}, kDarkShadow, kFace);
+}
+
+void focusFrame(SDL_Surface* s, SDL_Rect r) {
+    uint32_t black = pixel(s, kBlack);
+    for (int32_t x = r.x; x < r.x + r.w; x += 2) {
+        SDL_Rect a{x, r.y, 1, 1};
+        SDL_Rect b{x, r.y + r.h - 1, 1, 1};
+        SDL_FillRect(s, &a, black);
+        SDL_FillRect(s, &b, black);
+    }
+    for (int32_t y = r.y; y < r.y + r.h; y += 2) {
+        SDL_Rect a{r.x, y, 1, 1};
+        SDL_Rect b{r.x + r.w - 1, y, 1, 1};
+        SDL_FillRect(s, &a, black);
+        SDL_FillRect(s, &b, black);
+    }
+}
+
+int32_t virtualKey(SDL_Keycode key, uint16_t mod) {
+    bool numLock = (mod & KMOD_NUM) != 0;
+    if (key >= SDLK_a && key <= SDLK_z) {
+        return 0x41 + (key - SDLK_a);
+    }
+    if (key >= SDLK_0 && key <= SDLK_9) {
+        return 0x30 + (key - SDLK_0);
+    }
+    if (key >= SDLK_F1 && key <= SDLK_F12) {
+        return 0x70 + (key - SDLK_F1);
+    }
+    switch (key) {
+    case SDLK_BACKSPACE:
+        return 0x08;
+    case SDLK_TAB:
+        return kKeyTab;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+    case SDLK_RETURN2:
+        return kKeyReturn;
+    case SDLK_ESCAPE:
+        return 0x1B;
+    case SDLK_SPACE:
+        return 0x20;
+    case SDLK_PAGEUP:
+        return kKeyPageUp;
+    case SDLK_PAGEDOWN:
+        return kKeyPageDown;
+    case SDLK_END:
+        return kKeyEnd;
+    case SDLK_HOME:
+        return kKeyHome;
+    case SDLK_LEFT:
+        return kKeyLeft;
+    case SDLK_UP:
+        return kKeyUp;
+    case SDLK_RIGHT:
+        return kKeyRight;
+    case SDLK_DOWN:
+        return kKeyDown;
+    case SDLK_INSERT:
+        return 0x2D;
+    case SDLK_DELETE:
+        return 0x2E;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+        return 0x10;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+        return 0x11;
+    case SDLK_LALT:
+    case SDLK_RALT:
+        return 0x12;
+    // The keypad's keys without Num Lock are the cursor keys.
+    case SDLK_KP_9:
+        return numLock ? 0x69 : kKeyPageUp;
+    case SDLK_KP_3:
+        return numLock ? 0x63 : kKeyPageDown;
+    case SDLK_KP_1:
+        return numLock ? 0x61 : kKeyEnd;
+    case SDLK_KP_7:
+        return numLock ? 0x67 : kKeyHome;
+    case SDLK_KP_4:
+        return numLock ? 0x64 : kKeyLeft;
+    case SDLK_KP_8:
+        return numLock ? 0x68 : kKeyUp;
+    case SDLK_KP_6:
+        return numLock ? 0x66 : kKeyRight;
+    case SDLK_KP_2:
+        return numLock ? 0x62 : kKeyDown;
+    case SDLK_KP_0:
+        return numLock ? 0x60 : 0x2D;
+    case SDLK_KP_5:
+        return numLock ? 0x65 : 0x0C;
+    case SDLK_KP_PERIOD:
+        return numLock ? 0x6E : 0x2E;
+    default:
+        return 0;
+    }
+}
+
+} // namespace sdl
+
+// ---- Fonts ------------------------------------------------------------------------------------
+
+TTF_Font* SdlPlatform::pageFont(int32_t pixels, bool bold) {
+    pixels = std::clamp(pixels, 4, 400);
+    int32_t key = pixels * 2 + (bold ? 1 : 0);
+    auto found = fontBySize_.find(key);
+    if (found != fontBySize_.end()) {
+        return found->second;
+    }
+    resources::Blob face =
+        resources::font(bold ? resources::FontFace::Bold : resources::FontFace::Regular);
+    if (face.data == nullptr) {
+        return nullptr;
+    }
+    TTF_Font* font = TTF_OpenFontRW(SDL_RWFromConstMem(face.data, face.size), 1, pixels);
+    if (font != nullptr) {
+        fontBySize_[key] = font;
+    }
+    return font;
+}
+
+bool SdlPlatform::openFonts() {
+    uiFont_ = pageFont(kUiFontSize, false);
+    if (uiFont_ == nullptr) {
+        error_ = std::string("cannot open the embedded font: ") + TTF_GetError();
+        return false;
+    }
+    // The average character width as the usual system measures it: the width of the
+    // 52 letters, divided by 26, plus one, halved.
+    int w = 0;
+    int h = 0;
+    TTF_SizeUTF8(uiFont_, "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ", &w, &h);
+    defaultMetrics_ = TextMetrics{TTF_FontHeight(uiFont_), (w / 26 + 1) / 2};
+    return true;
+}
+
+Handle SdlPlatform::createFont(int32_t height, int32_t weight) {
+    int32_t pixels = height < 0 ? -height : height;
+    if (pixels == 0) {
+        pixels = kUiFontSize;
+    }
+    bool bold = weight >= 600;
+    TTF_Font* font = pageFont(pixels, bold);
+    if (font == nullptr) {
+        return 0;
+    }
+    fonts_.push_back(Font{font, pixels, bold, true});
+    return static_cast<Handle>(fonts_.size());
+}
+
+void SdlPlatform::deleteFont(Handle font) {
+    if (font > 0 && font <= static_cast<Handle>(fonts_.size())) {
+        fonts_[static_cast<size_t>(font - 1)].alive = false;
+    }
+}
+
+// ---- Text -------------------------------------------------------------------------------------
+
+const char* SdlPlatform::toUtf8(const char* text, int32_t length) {
+    utf8_.clear();
+    if (text == nullptr) {
+        return utf8_.c_str();
+    }
+    if (length < 0) {
+        length = static_cast<int32_t>(std::strlen(text));
+    }
+    const auto* s = reinterpret_cast<const unsigned char*>(text);
+    for (int32_t i = 0; i < length && s[i] != 0;) {
+        int32_t n = utf8Length(s + i, length - i);
+        if (n > 0) {
+            utf8_.append(text + i, static_cast<size_t>(n));
+            i += n;
+        } else {
+            // A byte that is not UTF-8 is taken as Latin-1.
+            utf8_ += static_cast<char>(0xC0 | (s[i] >> 6));
+            utf8_ += static_cast<char>(0x80 | (s[i] & 0x3F));
+            ++i;
+        }
+    }
+    return utf8_.c_str();
+}
+
+SDL_Surface* SdlPlatform::renderText(TTF_Font* font, const char* utf8) {
+    std::string key(reinterpret_cast<const char*>(&font), sizeof font);
+    key += utf8;
+    auto found = textCache_.find(key);
+    if (found != textCache_.end()) {
+        found->second.lastUse = ++textClock_;
+        return found->second.surface;
+    }
+    if (textCache_.size() >= kTextCacheLimit) {
+        // Drop the older half.
+        std::vector<uint32_t> uses;
+        uses.reserve(textCache_.size());
+        for (auto& entry : textCache_) {
+            uses.push_back(entry.second.lastUse);
+        }
+        std::nth_element(uses.begin(), uses.begin() + static_cast<std::ptrdiff_t>(uses.size() / 2),
+                         uses.end());
+        uint32_t median = uses[uses.size() / 2];
+        for (auto it = textCache_.begin(); it != textCache_.end();) {
+            if (it->second.lastUse <= median) {
+                SDL_FreeSurface(it->second.surface);
+                it = textCache_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    // Rendered white, so that a colour modulation gives any colour.
+    SDL_Surface* surface = TTF_RenderUTF8_Blended(font, utf8, kWhite);
+    if (surface == nullptr) {
+        return nullptr;
+    }
+    SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_BLEND);
+    textCache_.emplace(std::move(key), TextCacheEntry{surface, ++textClock_});
+    return surface;
+}
+
+void SdlPlatform::drawTextRun(SDL_Surface* target, TTF_Font* font, const char* utf8, int32_t x,
+                              int32_t y, SDL_Color colour, const SDL_Color* background,
+                              const SDL_Rect* clip) {
+    if (utf8[0] == '\0') {
+        return;
+    }
+    SDL_Surface* text = renderText(font, utf8);
+    if (text == nullptr) {
+        return;
+    }
+    ClipScope scope(target, clip);
+    if (background != nullptr) {
+        // The text's own cell is painted in the background colour first, as text is drawn
+        // on an opaque background; what lies around it is left alone.
+        fill(target, SDL_Rect{x, y, text->w, TTF_FontHeight(font)}, *background);
+    }
+    SDL_SetSurfaceColorMod(text, colour.r, colour.g, colour.b);
+    SDL_Rect at{x, y, text->w, text->h};
+    SDL_BlitSurface(text, nullptr, target, &at);
+}
+
+void SdlPlatform::drawLabel(SDL_Surface* target, const std::string& label, SDL_Rect area,
+                            SDL_Color colour, const SDL_Rect* clip, bool centred, bool embossed) {
+    PrefixedText p = stripPrefix(label);
+    std::string shown = toUtf8(p.shown.c_str(), static_cast<int32_t>(p.shown.size()));
+    if (shown.empty()) {
+        return;
+    }
+    int w = 0;
+    int h = 0;
+    TTF_SizeUTF8(uiFont_, shown.c_str(), &w, &h);
+    int32_t height = TTF_FontHeight(uiFont_);
+    int32_t x = centred ? area.x + (area.w - w) / 2 : area.x;
+    int32_t y = area.y + (area.h - height) / 2;
+    SDL_Rect box = clip != nullptr ? intersect(*clip, area) : area;
+    auto drawOnce = [&](int32_t dx, int32_t dy, SDL_Color c) {
+        drawTextRun(target, uiFont_, shown.c_str(), x + dx, y + dy, c, nullptr, &box);
+        ClipScope scope(target, &box);
+        if (p.underline >= 0) {
+            std::string before = toUtf8(p.shown.c_str(), p.underline);
+            int bw = 0;
+            int bh = 0;
+            TTF_SizeUTF8(uiFont_, before.c_str(), &bw, &bh);
+            const auto* s = reinterpret_cast<const unsigned char*>(p.shown.c_str());
+            int32_t n =
+                utf8Length(s + p.underline, static_cast<int32_t>(p.shown.size()) - p.underline);
+            std::string letter = toUtf8(p.shown.c_str() + p.underline, n > 0 ? n : 1);
+            int lw = 0;
+            int lh = 0;
+            TTF_SizeUTF8(uiFont_, letter.c_str(), &lw, &lh);
+            fill(target,
+                 SDL_Rect{x + dx + bw, y + dy + TTF_FontAscent(uiFont_) + 1, std::max(lw, 1), 1},
+                 c);
+        }
+    };
+    if (embossed) {
+        drawOnce(1, 1, kWhite);
+        drawOnce(0, 0, kShadow);
+    } else {
+        drawOnce(0, 0, colour);
+    }
+}
+
+Size SdlPlatform::measureText(Handle font, const char* text, int32_t length) {
+    TTF_Font* f = uiFont_;
+    if (font > 0 && font <= static_cast<Handle>(fonts_.size()) &&
+        fonts_[static_cast<size_t>(font - 1)].alive) {
+        f = fonts_[static_cast<size_t>(font - 1)].font;
+    }
+    if (f == nullptr) {
+        return Size{0, 0};
+    }
+    int w = 0;
+    int h = 0;
+    const char* s = toUtf8(text, length < 0 ? 0 : length);
+    if (s[0] != '\0') {
+        TTF_SizeUTF8(f, s, &w, &h);
+    }
+    return Size{w, TTF_FontHeight(f)};
+}
+
+SDL_Surface* SdlPlatform::drawTarget(Surface surface, SDL_Rect* clip) {
+    if (surface == kMainSurface) {
+        if (page_ == nullptr) {
+            return nullptr;
+        }
+        *clip = painting_ ? paintClip_ : SDL_Rect{0, 0, clientWidth_, clientHeight_};
+        return page_;
+    }
+    if (surface != drawingItem_) {
+        return nullptr; // an owner-drawn button is drawn only when it is asked for
+    }
+    Control* c = live(surface);
+    if (c == nullptr || c->surface == nullptr) {
+        return nullptr;
+    }
+    *clip = SDL_Rect{0, 0, c->surface->w, c->surface->h};
+    return c->surface;
+}
+
+void SdlPlatform::drawText(Surface surface, Handle font, const char* text, int32_t length,
+                           Rect area, uint32_t flags) {
+    SDL_Rect clip;
+    SDL_Surface* target = drawTarget(surface, &clip);
+    if (target == nullptr || text == nullptr) {
+        return;
+    }
+    TTF_Font* f = uiFont_;
+    if (font > 0 && font <= static_cast<Handle>(fonts_.size()) &&
+        fonts_[static_cast<size_t>(font - 1)].alive) {
+        f = fonts_[static_cast<size_t>(font - 1)].font;
+    }
+    if (f == nullptr) {
+        return;
+    }
+    if (length < 0) {
+        length = static_cast<int32_t>(std::strlen(text));
+    }
+    SDL_Rect box = toSdl(area);
+    clip = intersect(clip, box); // text is clipped to its rectangle
+    if (isEmpty(clip) || length == 0) {
+        return;
+    }
+    // The background behind text: the window's white, or the button face on a button.
+    SDL_Color background = surface == kMainSurface ? kWhite : kFace;
+
+    std::string raw(text, static_cast<size_t>(length));
+    raw.erase(std::find(raw.begin(), raw.end(), '\0'), raw.end());
+    PrefixedText p;
+    if ((flags & kTextNoPrefix) != 0) {
+        p.shown = raw;
+    } else {
+        p = stripPrefix(raw);
+    }
+    std::vector<std::string> lines;
+    if ((flags & kTextSingleLine) != 0) {
+        std::string one;
+        for (char ch : p.shown) {
+            if (ch != '\n' && ch != '\r') {
+                one += ch;
+            }
+        }
+        lines.push_back(one);
+    } else {
+        std::string line;
+        for (char ch : p.shown) {
+            if (ch == '\n') {
+                lines.push_back(line);
+                line.clear();
+            } else if (ch != '\r') {
+                line += ch;
+            }
+        }
+        lines.push_back(line);
+    }
+    int32_t lineHeight = TTF_FontHeight(f);
+    int32_t y = box.y;
+    if ((flags & kTextSingleLine) != 0 && (flags & kTextVCentre) != 0) {
+        y = box.y + (box.h - lineHeight) / 2;
+    }
+    int32_t underlineAt = p.underline;
+    for (const std::string& line : lines) {
+        std::string shown = toUtf8(line.c_str(), static_cast<int32_t>(line.size()));
+        int w = 0;
+        int h = 0;
+        if (!shown.empty()) {
+            TTF_SizeUTF8(f, shown.c_str(), &w, &h);
+        }
+        int32_t x = box.x;
+        if ((flags & kTextCentre) != 0) {
+            x = box.x + (box.w - w) / 2;
+        } else if ((flags & kTextRight) != 0) {
+            x = box.x + box.w - w;
+        }
+        drawTextRun(target, f, shown.c_str(), x, y, kBlack, &background, &clip);
+        if (underlineAt >= 0 && underlineAt < static_cast<int32_t>(line.size())) {
+            std::string before = toUtf8(line.c_str(), underlineAt);
+            int bw = 0;
+            int bh = 0;
+            TTF_SizeUTF8(f, before.c_str(), &bw, &bh);
+            std::string letter = toUtf8(line.c_str() + underlineAt, 1);
+            int lw = 0;
+            int lh = 0;
+            TTF_SizeUTF8(f, letter.c_str(), &lw, &lh);
+            ClipScope scope(target, &clip);
+            fill(target, SDL_Rect{x + bw, y + TTF_FontAscent(f) + 1, std::max(lw, 1), 1}, kBlack);
+        }
+        underlineAt -= static_cast<int32_t>(line.size()) + 1;
+        y += lineHeight;
+    }
+}
+
+void SdlPlatform::invertRect(Surface surface, Rect area) {
+    SDL_Rect clip;
+    SDL_Surface* target = drawTarget(surface, &clip);
+    if (target == nullptr) {
+        return;
+    }
+    SDL_Rect r = intersect(clip, toSdl(area));
+    if (isEmpty(r)) {
+        return;
+    }
+    auto* base = static_cast<uint8_t*>(target->pixels);
+    for (int32_t y = r.y; y < r.y + r.h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(base + y * target->pitch) + r.x;
+        for (int32_t x = 0; x < r.w; ++x) {
+            row[x] ^= 0x00FFFFFFu;
+        }
+    }
+    if (surface != kMainSurface) {
+        dirty_ = true;
+    }
+}
+
+// ---- Bitmaps ----------------------------------------------------------------------------------
+
+SDL_Surface* SdlPlatform::decodedBitmap(uint16_t resourceId) {
+    auto found = decoded_.find(resourceId);
+    if (found != decoded_.end()) {
+        return found->second;
+    }
+    resources::Blob blob = resources::bitmap(resourceId);
+    SDL_Surface* converted = nullptr;
+    if (blob.data != nullptr) {
+        if (SDL_Surface* image = SDL_LoadBMP_RW(SDL_RWFromConstMem(blob.data, blob.size), 1)) {
+            converted = SDL_ConvertSurfaceFormat(image, SDL_PIXELFORMAT_RGB888, 0);
+            SDL_FreeSurface(image);
+            if (converted != nullptr) {
+                SDL_SetSurfaceBlendMode(converted, SDL_BLENDMODE_NONE);
+            }
+        }
+    }
+    // A resource that is missing or unreadable is remembered as such.
+    decoded_[resourceId] = converted;
+    return converted;
+}
+
+Handle SdlPlatform::loadBitmap(uint16_t resourceId) {
+    SDL_Surface* surface = decodedBitmap(resourceId);
+    if (surface == nullptr) {
+        return 0;
+    }
+    // Freed handles are used again only once many are free, so that a handle kept by
+    // mistake after its bitmap was deleted is unlikely to name another one soon.
+    size_t slot;
+    if (freeBitmaps_.size() > 256) {
+        slot = static_cast<size_t>(freeBitmaps_.front());
+        freeBitmaps_.erase(freeBitmaps_.begin());
+    } else {
+        slot = bitmaps_.size();
+        bitmaps_.emplace_back();
+    }
+    bitmaps_[slot] = Bitmap{surface, resourceId, true};
+    return static_cast<Handle>(slot + 1);
+}
+
+bool SdlPlatform::bitmapSize(Handle bitmap, Size* size) {
+    if (bitmap <= 0 || bitmap > static_cast<Handle>(bitmaps_.size()) || size == nullptr) {
+        return false;
+    }
+    const Bitmap& b = bitmaps_[static_cast<size_t>(bitmap - 1)];
+    if (!b.alive || b.surface == nullptr) {
+        return false;
+    }
+    *size = Size{b.surface->w, b.surface->h};
+    return true;
+}
+
+void SdlPlatform::drawBitmap(Surface surface, Handle bitmap, int32_t x, int32_t y, int32_t width,
+                             int32_t height) {
+    if (bitmap <= 0 || bitmap > static_cast<Handle>(bitmaps_.size())) {
+        return;
+    }
+    const Bitmap& b = bitmaps_[static_cast<size_t>(bitmap - 1)];
+    if (!b.alive || b.surface == nullptr) {
+        return;
+    }
+    SDL_Rect clip;
+    SDL_Surface* target = drawTarget(surface, &clip);
+    if (target == nullptr) {
+        return;
+    }
+    SDL_Rect source{0, 0, std::min(width, b.surface->w), std::min(height, b.surface->h)};
+    if (source.w <= 0 || source.h <= 0) {
+        return;
+    }
+    ClipScope scope(target, &clip);
+    SDL_Rect at{x, y, source.w, source.h};
+    SDL_BlitSurface(b.surface, &source, target, &at);
+}
+
+void SdlPlatform::deleteBitmap(Handle bitmap) {
+    if (bitmap <= 0 || bitmap > static_cast<Handle>(bitmaps_.size())) {
+        return;
+    }
+    Bitmap& b = bitmaps_[static_cast<size_t>(bitmap - 1)];
+    if (!b.alive) {
+        return;
+    }
+    b = Bitmap{};
+    freeBitmaps_.push_back(bitmap - 1);
+}
+
+} // namespace qm

@@ -1,0 +1,763 @@
+// The SDL backend: set-up, the main window, the event loop, invalidation and painting,
+// timers, posted events, message boxes and the system's facts.
+
+#include "platform/sdl/sdl_platform.h"
+
+#include <SDL_image.h>
+#include <sys/utsname.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/sdl/sdl_internal.h"
+#include "resources/resources.h"
+
+namespace qm {
+
+using namespace sdl;
+
+namespace {
+
+constexpr int32_t kMaxPaintDepth = 8; // a paint that keeps asking for paints stops here
+constexpr uint32_t kCaretBlinkMs = 530;
+constexpr uint32_t kNoTimeout = 1000;
+
+// The user event type, for the timer thread (registered once per process).
+std::atomic<uint32_t> gUserEvent{0};
+
+uint32_t timerCallback(uint32_t interval, void* param) {
+    // param carries the timer's identifier and generation, never a pointer to memory that
+    // could be gone by the time the callback runs.
+    auto bits = reinterpret_cast<uintptr_t>(param);
+    auto id = static_cast<int32_t>(bits & 0xFFFF);
+    auto generation = static_cast<uint32_t>(bits >> 16);
+    uint32_t type = gUserEvent.load();
+    // One pending event per timer at most, as a window system merges its timer messages.
+    SDL_Event queued[32];
+    int n = SDL_PeepEvents(queued, 32, SDL_PEEKEVENT, type, type);
+    for (int i = 0; i < n; ++i) {
+        if (queued[i].user.code == kEventTimer &&
+            reinterpret_cast<uintptr_t>(queued[i].user.data1) == static_cast<uintptr_t>(id) &&
+            reinterpret_cast<uintptr_t>(queued[i].user.data2) == generation) {
+            return interval;
+        }
+    }
+    SDL_Event e{};
+    e.type = type;
+    e.user.code = kEventTimer;
+    e.user.data1 = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
+    e.user.data2 = reinterpret_cast<void*>(static_cast<uintptr_t>(generation));
+    SDL_PushEvent(&e);
+    return interval;
+}
+
+} // namespace
+
+// ---- Set-up ---------------------------------------------------------------------------------
+
+SdlPlatform::SdlPlatform(const SdlOptions& options) : options_(options) {
+    if (options_.videoDriver != nullptr) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, options_.videoDriver);
+    }
+    if (options_.renderDriver != nullptr) {
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, options_.renderDriver);
+    }
+    SDL_SetHint(SDL_HINT_APP_NAME, "Quillmoor");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
+        error_ = std::string("cannot start SDL: ") + SDL_GetError();
+        return;
+    }
+    sdlStarted_ = true;
+    if (TTF_Init() != 0) {
+        error_ = std::string("cannot start SDL_ttf: ") + TTF_GetError();
+        return;
+    }
+    ttfStarted_ = true;
+    if (gUserEvent.load() == 0) {
+        gUserEvent.store(SDL_RegisterEvents(1));
+    }
+    userEvent_ = gUserEvent.load();
+    if (userEvent_ == static_cast<uint32_t>(-1)) {
+        error_ = "no SDL user event is left";
+        return;
+    }
+    if (!openFonts()) {
+        return;
+    }
+    arrowCursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+    textCursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_IBEAM);
+    ready_ = true;
+}
+
+SdlPlatform::~SdlPlatform() {
+    stopListening();
+    for (const Timer& t : timers_) {
+        SDL_RemoveTimer(t.sdlId);
+    }
+    timers_.clear();
+    if (stateFd_ >= 0) {
+        closeStateFile();
+    }
+    if (audioDevice_ != 0) {
+        SDL_CloseAudioDevice(audioDevice_);
+    }
+    for (auto& c : controls_) {
+        if (c && c->surface != nullptr) {
+            SDL_FreeSurface(c->surface);
+        }
+    }
+    controls_.clear();
+    for (auto& entry : textCache_) {
+        SDL_FreeSurface(entry.second.surface);
+    }
+    textCache_.clear();
+    for (auto& entry : decoded_) {
+        SDL_FreeSurface(entry.second);
+    }
+    decoded_.clear();
+    for (auto& entry : fontBySize_) {
+        TTF_CloseFont(entry.second);
+    }
+    fontBySize_.clear();
+    if (texture_ != nullptr) {
+        SDL_DestroyTexture(texture_);
+    }
+    if (renderer_ != nullptr) {
+        SDL_DestroyRenderer(renderer_);
+    }
+    if (window_ != nullptr) {
+        SDL_DestroyWindow(window_);
+    }
+    for (SDL_Surface* s : {page_, frame_, client_}) {
+        if (s != nullptr) {
+            SDL_FreeSurface(s);
+        }
+    }
+    if (arrowCursor_ != nullptr) {
+        SDL_FreeCursor(arrowCursor_);
+    }
+    if (textCursor_ != nullptr) {
+        SDL_FreeCursor(textCursor_);
+    }
+    if (ttfStarted_) {
+        TTF_Quit();
+    }
+    // Only what this platform started is stopped: SDL counts its users.
+    if (audioStarted_) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    if (sdlStarted_) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS);
+    }
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) {
+        SDL_Quit();
+    }
+}
+
+// ---- The main window ------------------------------------------------------------------------
+
+int32_t SdlPlatform::screenHeight() {
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.h > 0) {
+        return mode.h;
+    }
+    return 768;
+}
+
+bool SdlPlatform::createMainWindow(const char* title, Rect frame, const char* menuTitle,
+                                   const MenuItem* menu, int32_t menuCount) {
+    if (!ready_ || window_ != nullptr) {
+        return false;
+    }
+    frameRect_ = frame;
+    int32_t width = std::max(frame.right - frame.left, 2 * kScrollBarWidth);
+    int32_t height = std::max(frame.bottom - frame.top, kMenuBarHeight + 2 * kScrollBarWidth);
+    window_ = SDL_CreateWindow(toUtf8(title, -1), frame.left, frame.top, width, height,
+                               SDL_WINDOW_HIDDEN);
+    if (window_ == nullptr) {
+        error_ = std::string("cannot create the window: ") + SDL_GetError();
+        return false;
+    }
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ == nullptr) {
+        // Without a renderer the window's own surface is drawn into instead.
+        SDL_ClearError();
+    }
+    int32_t iconSize = 0;
+    resources::Blob icon = resources::icon(64, &iconSize);
+    if (icon.data != nullptr) {
+        if (SDL_Surface* image = IMG_Load_RW(SDL_RWFromConstMem(icon.data, icon.size), 1)) {
+            SDL_SetWindowIcon(window_, image);
+            SDL_FreeSurface(image);
+        }
+    }
+
+    menu_ = MenuState{};
+    menu_.title = menuTitle != nullptr ? menuTitle : "";
+    for (int32_t i = 0; i < menuCount && menu != nullptr; ++i) {
+        menu_.texts.emplace_back(menu[i].text != nullptr ? menu[i].text : "");
+    }
+    for (int32_t i = 0; i < menuCount && menu != nullptr; ++i) {
+        menu_.items.push_back(MenuItem{menu[i].id, menu_.texts[static_cast<size_t>(i)].c_str()});
+    }
+
+    resizeWindowImages(width, height);
+    closing_ = false;
+    shown_ = false;
+    startListening();
+    if (events_ != nullptr) {
+        events_->onCreate();
+        events_->onSize(clientWidth_, clientHeight_);
+    }
+    return true;
+}
+
+void SdlPlatform::resizeWindowImages(int32_t width, int32_t height) {
+    windowWidth_ = width;
+    windowHeight_ = height;
+    clientWidth_ = std::max(0, width - kScrollBarWidth);
+    clientHeight_ = std::max(0, height - kMenuBarHeight);
+    for (SDL_Surface** s : {&page_, &frame_, &client_}) {
+        if (*s != nullptr) {
+            SDL_FreeSurface(*s);
+            *s = nullptr;
+        }
+    }
+    page_ = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, clientWidth_), std::max(1, clientHeight_),
+                                           32, SDL_PIXELFORMAT_RGB888);
+    client_ = SDL_CreateRGBSurfaceWithFormat(
+        0, std::max(1, clientWidth_), std::max(1, clientHeight_), 32, SDL_PIXELFORMAT_RGB888);
+    frame_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
+    if (page_ != nullptr) {
+        SDL_FillRect(page_, nullptr, pixel(page_, kWhite));
+    }
+    if (texture_ != nullptr) {
+        SDL_DestroyTexture(texture_);
+        texture_ = nullptr;
+    }
+    if (renderer_ != nullptr) {
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                     width, height);
+    }
+    invalid_ = Rect{0, 0, clientWidth_, clientHeight_};
+    dirty_ = true;
+}
+
+void SdlPlatform::showMainWindow() {
+    if (window_ == nullptr) {
+        return;
+    }
+    SDL_ShowWindow(window_);
+    shown_ = true;
+    // The core asked for the outer frame. Where a window manager adds its own caption and
+    // borders, the window's inside is made that much smaller, so that the whole frame
+    // stands where the core placed it.
+    int top = 0;
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 &&
+        (top > 0 || left > 0 || bottom > 0 || right > 0)) {
+        int32_t width =
+            std::max(frameRect_.right - frameRect_.left - left - right, 2 * kScrollBarWidth);
+        int32_t height = std::max(frameRect_.bottom - frameRect_.top - top - bottom,
+                                  kMenuBarHeight + 2 * kScrollBarWidth);
+        SDL_SetWindowSize(window_, width, height);
+        SDL_SetWindowPosition(window_, frameRect_.left + left, frameRect_.top + top);
+        resizeWindowImages(width, height);
+        if (events_ != nullptr) {
+            events_->onSize(clientWidth_, clientHeight_);
+        }
+    }
+    SDL_RaiseWindow(window_);
+    addInvalid(Rect{0, 0, clientWidth_, clientHeight_});
+    dirty_ = true;
+}
+
+void SdlPlatform::closeWindow() {
+    if (window_ == nullptr || closing_) {
+        return;
+    }
+    closing_ = true;
+    closeMenu();
+    drag_ = ScrollDrag{};
+    if (events_ != nullptr) {
+        events_->onDestroy();
+    }
+    // The children go with their parent.
+    for (auto& c : controls_) {
+        if (c && c->surface != nullptr) {
+            SDL_FreeSurface(c->surface);
+        }
+        c.reset();
+    }
+    focus_ = 0;
+    captured_ = 0;
+    hover_ = 0;
+    for (const Timer& t : timers_) {
+        SDL_RemoveTimer(t.sdlId);
+    }
+    timers_.clear();
+    stopListening();
+    if (texture_ != nullptr) {
+        SDL_DestroyTexture(texture_);
+        texture_ = nullptr;
+    }
+    if (renderer_ != nullptr) {
+        SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
+    }
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    shown_ = false;
+}
+
+void SdlPlatform::raiseWindow() {
+    if (window_ == nullptr) {
+        return;
+    }
+    ++raiseCount_;
+    SDL_ShowWindow(window_);
+    if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0) {
+        SDL_RestoreWindow(window_);
+    }
+    SDL_RaiseWindow(window_);
+    SDL_SetWindowAlwaysOnTop(window_, SDL_TRUE);
+    invalidate();
+    update();
+    dirty_ = true;
+}
+
+// ---- Invalidation and painting ----------------------------------------------------------
+
+void SdlPlatform::addInvalid(Rect area) {
+    area.left = std::max(area.left, 0);
+    area.top = std::max(area.top, 0);
+    area.right = std::min(area.right, clientWidth_);
+    area.bottom = std::min(area.bottom, clientHeight_);
+    if (area.right <= area.left || area.bottom <= area.top) {
+        return;
+    }
+    if (invalid_.right <= invalid_.left || invalid_.bottom <= invalid_.top) {
+        invalid_ = area;
+        return;
+    }
+    invalid_.left = std::min(invalid_.left, area.left);
+    invalid_.top = std::min(invalid_.top, area.top);
+    invalid_.right = std::max(invalid_.right, area.right);
+    invalid_.bottom = std::max(invalid_.bottom, area.bottom);
+}
+
+void SdlPlatform::invalidate() {
+    if (window_ == nullptr) {
+        return;
+    }
+    addInvalid(Rect{0, 0, clientWidth_, clientHeight_});
+}
+
+void SdlPlatform::update() {
+    if (window_ == nullptr || !shown_ || events_ == nullptr || paintDepth_ >= kMaxPaintDepth) {
+        return;
+    }
+    if (invalid_.right <= invalid_.left || invalid_.bottom <= invalid_.top) {
+        return;
+    }
+    ++paintDepth_;
+    events_->onPaint();
+    --paintDepth_;
+}
+
+void SdlPlatform::paintIfInvalid() {
+    if (window_ == nullptr || !shown_ || painting_) {
+        return;
+    }
+    if (invalid_.right <= invalid_.left || invalid_.bottom <= invalid_.top) {
+        return;
+    }
+    update();
+    // A paint that did not validate the window is not asked again and again.
+    invalid_ = Rect{0, 0, 0, 0};
+}
+
+void SdlPlatform::beginPaint() {
+    if (page_ == nullptr) {
+        return;
+    }
+    painting_ = true;
+    SDL_Rect all{0, 0, clientWidth_, clientHeight_};
+    paintClip_ = intersect(toSdl(invalid_), all);
+    invalid_ = Rect{0, 0, 0, 0};
+    // The invalid part is erased to the window's white background before it is painted.
+    if (!isEmpty(paintClip_)) {
+        SDL_FillRect(page_, &paintClip_, pixel(page_, kWhite));
+    }
+}
+
+void SdlPlatform::endPaint() {
+    painting_ = false;
+    dirty_ = true;
+}
+
+void SdlPlatform::scrollWindow(int32_t dy, Rect area) {
+    if (page_ == nullptr || dy == 0) {
+        return;
+    }
+    SDL_Rect a = intersect(toSdl(area), SDL_Rect{0, 0, clientWidth_, clientHeight_});
+    if (!isEmpty(a)) {
+        auto* base = static_cast<uint8_t*>(page_->pixels);
+        int32_t pitch = page_->pitch;
+        auto rowBytes = static_cast<size_t>(a.w) * 4;
+        SDL_Rect uncovered;
+        if (dy >= a.h || -dy >= a.h) {
+            uncovered = a;
+        } else if (dy < 0) {
+            for (int32_t y = a.y; y < a.y + a.h + dy; ++y) {
+                std::memmove(base + y * pitch + a.x * 4, base + (y - dy) * pitch + a.x * 4,
+                             rowBytes);
+            }
+            uncovered = SDL_Rect{a.x, a.y + a.h + dy, a.w, -dy};
+        } else {
+            for (int32_t y = a.y + a.h - 1; y >= a.y + dy; --y) {
+                std::memmove(base + y * pitch + a.x * 4, base + (y - dy) * pitch + a.x * 4,
+                             rowBytes);
+            }
+            uncovered = SDL_Rect{a.x, a.y, a.w, dy};
+        }
+        // What was already invalid inside the area moved with the pixels.
+        SDL_Rect oldInvalid = intersect(toSdl(invalid_), a);
+        if (!isEmpty(oldInvalid)) {
+            SDL_Rect moved =
+                intersect(SDL_Rect{oldInvalid.x, oldInvalid.y + dy, oldInvalid.w, oldInvalid.h}, a);
+            if (!isEmpty(moved)) {
+                addInvalid(Rect{moved.x, moved.y, moved.x + moved.w, moved.y + moved.h});
+            }
+        }
+        SDL_FillRect(page_, &uncovered, pixel(page_, kWhite));
+        addInvalid(
+            Rect{uncovered.x, uncovered.y, uncovered.x + uncovered.w, uncovered.y + uncovered.h});
+    }
+    // The child controls inside the area move with the pixels.
+    SDL_Rect whole = toSdl(area);
+    for (auto& c : controls_) {
+        if (c && !isEmpty(intersect(toSdl(c->rect), whole))) {
+            c->rect.top += dy;
+            c->rect.bottom += dy;
+        }
+    }
+    dirty_ = true;
+}
+
+// ---- Posted events and the loop -----------------------------------------------------------
+
+void SdlPlatform::pushUserEvent(int32_t code, int32_t value) {
+    SDL_Event e{};
+    e.type = userEvent_;
+    e.user.code = code;
+    e.user.data1 = reinterpret_cast<void*>(static_cast<intptr_t>(value));
+    SDL_PushEvent(&e);
+}
+
+void SdlPlatform::postScroll(int32_t request) {
+    pushUserEvent(kEventScroll, request);
+}
+
+void SdlPlatform::postClose() {
+    pushUserEvent(kEventClose, 0);
+}
+
+void SdlPlatform::postQuit(int32_t exitCode) {
+    quit_ = true;
+    exitCode_ = exitCode;
+}
+
+int32_t SdlPlatform::run() {
+    while (!quit_) {
+        paintIfInvalid();
+        if (dirty_) {
+            present();
+        }
+        startPendingSound();
+        if (quit_) {
+            break;
+        }
+        SDL_Event e;
+        uint32_t wait = nextTimeout();
+        if (SDL_WaitEventTimeout(&e, static_cast<int>(wait)) != 0) {
+            handleEvent(e);
+            while (!quit_ && SDL_PollEvent(&e) != 0) {
+                handleEvent(e);
+            }
+        }
+        handleTimeouts();
+    }
+    return exitCode_;
+}
+
+bool SdlPlatform::pump() {
+    SDL_Event e;
+    while (!quit_ && SDL_PollEvent(&e) != 0) {
+        handleEvent(e);
+    }
+    handleTimeouts();
+    paintIfInvalid();
+    if (dirty_) {
+        present();
+    }
+    startPendingSound();
+    return !quit_;
+}
+
+bool SdlPlatform::pumpUntilPresented(uint32_t timeoutMs) {
+    uint32_t start = SDL_GetTicks();
+    uint32_t count = presentCount_;
+    while (!quit_) {
+        pump();
+        if (presentCount_ != count) {
+            return true;
+        }
+        uint32_t elapsed = SDL_GetTicks() - start;
+        if (elapsed >= timeoutMs) {
+            return false;
+        }
+        SDL_Event e;
+        if (SDL_WaitEventTimeout(&e, static_cast<int>(std::min(timeoutMs - elapsed, 50u))) != 0) {
+            handleEvent(e);
+        }
+    }
+    return presentCount_ != count;
+}
+
+uint32_t SdlPlatform::nextTimeout() const {
+    uint32_t now = SDL_GetTicks();
+    uint32_t wait = kNoTimeout;
+    const Control* f = live(focus_);
+    if (f != nullptr && f->kind == ControlKind::EditField && windowFocused_) {
+        wait = caretToggle_ > now ? caretToggle_ - now : 0;
+    }
+    if (drag_.part != ScrollPart::None && drag_.part != ScrollPart::Thumb) {
+        uint32_t w = drag_.nextRepeat > now ? drag_.nextRepeat - now : 0;
+        wait = std::min(wait, w);
+    }
+    return std::min(wait, kNoTimeout);
+}
+
+void SdlPlatform::handleTimeouts() {
+    uint32_t now = SDL_GetTicks();
+    const Control* f = live(focus_);
+    if (f != nullptr && f->kind == ControlKind::EditField && windowFocused_ &&
+        now >= caretToggle_) {
+        caretOn_ = !caretOn_;
+        caretToggle_ = now + kCaretBlinkMs;
+        if (f->visible) {
+            dirty_ = true;
+        }
+    }
+    if (drag_.part != ScrollPart::None && drag_.part != ScrollPart::Thumb &&
+        now >= drag_.nextRepeat) {
+        scrollRepeat();
+    }
+}
+
+void SdlPlatform::handleEvent(const SDL_Event& e) {
+    if (e.type == userEvent_) {
+        auto value = static_cast<int32_t>(reinterpret_cast<intptr_t>(e.user.data1));
+        switch (e.user.code) {
+        case kEventScroll:
+            if (window_ != nullptr && events_ != nullptr) {
+                events_->onVScroll(value);
+            }
+            break;
+        case kEventClose:
+            closeWindow();
+            break;
+        case kEventTimer: {
+            auto generation = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(e.user.data2));
+            for (const Timer& t : timers_) {
+                if (t.id == value && t.generation == generation) {
+                    if (window_ != nullptr && events_ != nullptr) {
+                        events_->onTimer(value);
+                    }
+                    break;
+                }
+            }
+            break;
+        }
+        case kEventRaise:
+            raiseWindow();
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    switch (e.type) {
+    case SDL_QUIT:
+        // The window's close box, the session ending, or SIGTERM: the window closes as
+        // it does from the menu, and the state is saved when the loop ends.
+        if (window_ != nullptr) {
+            closeWindow();
+        } else {
+            quit_ = true;
+        }
+        break;
+    case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            closeWindow();
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+            dirty_ = true;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            windowFocused_ = true;
+            caretOn_ = true;
+            caretToggle_ = SDL_GetTicks() + kCaretBlinkMs;
+            dirty_ = true;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            windowFocused_ = false;
+            closeMenu();
+            menu_.barArmed = false;
+            altAlone_ = false;
+            dirty_ = true;
+            break;
+        case SDL_WINDOWEVENT_LEAVE:
+            if (menu_.barHot) {
+                menu_.barHot = false;
+                dirty_ = true;
+            }
+            break;
+        default:
+            break;
+        }
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        handleKey(e.key);
+        break;
+    case SDL_TEXTINPUT:
+        handleText(e.text.text);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button == SDL_BUTTON_LEFT) {
+            handleMouseDown(e.button.x, e.button.y, e.button.clicks);
+        }
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.button == SDL_BUTTON_LEFT) {
+            handleMouseUp(e.button.x, e.button.y);
+        }
+        break;
+    case SDL_MOUSEMOTION:
+        handleMouseMove(e.motion.x, e.motion.y);
+        break;
+    case SDL_MOUSEWHEEL: {
+        int32_t dy = e.wheel.y;
+        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) {
+            dy = -dy;
+        }
+        handleWheel(dy);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// ---- Timers ---------------------------------------------------------------------------------
+
+void SdlPlatform::setTimer(int32_t id, int32_t milliseconds) {
+    killTimer(id);
+    if (window_ == nullptr) {
+        return;
+    }
+    uint32_t generation = ++timerGeneration_ & 0xFFFFFF;
+    auto bits = static_cast<uintptr_t>(static_cast<uint32_t>(id) & 0xFFFF) |
+                static_cast<uintptr_t>(generation) << 16;
+    SDL_TimerID sdlId = SDL_AddTimer(static_cast<uint32_t>(std::max(milliseconds, 1)),
+                                     timerCallback, reinterpret_cast<void*>(bits));
+    if (sdlId != 0) {
+        timers_.push_back(Timer{id, sdlId, generation});
+    }
+}
+
+void SdlPlatform::killTimer(int32_t id) {
+    for (size_t i = 0; i < timers_.size();) {
+        if (timers_[i].id == id) {
+            SDL_RemoveTimer(timers_[i].sdlId);
+            timers_.erase(timers_.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
+}
+
+// ---- Message boxes --------------------------------------------------------------------------
+
+void SdlPlatform::messageBox(const char* text, const char* caption) {
+    const char* title = caption != nullptr ? caption : "Error";
+    std::string body = toUtf8(text != nullptr ? text : "", -1);
+    std::string head = toUtf8(title, -1);
+    if (!options_.messageBoxes || SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, head.c_str(),
+                                                           body.c_str(), nullptr) != 0) {
+        // No box can be shown here: the message goes to standard error and counts as read.
+        std::fprintf(stderr, "%s: %s\n", head.c_str(), body.c_str());
+        return;
+    }
+    // What the reader did to the main window while the box was up is dropped.
+    SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
+    dirty_ = true;
+}
+
+bool SdlPlatform::confirm(const char* text, const char* caption) {
+    const char* title = caption != nullptr ? caption : "Error";
+    std::string body = toUtf8(text != nullptr ? text : "", -1);
+    std::string head = toUtf8(title, -1);
+    const SDL_MessageBoxButtonData buttons[] = {
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
+    };
+    SDL_MessageBoxData data{};
+    data.flags = SDL_MESSAGEBOX_INFORMATION | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
+    data.window = nullptr;
+    data.title = head.c_str();
+    data.message = body.c_str();
+    data.numbuttons = 2;
+    data.buttons = buttons;
+    int answer = 0;
+    if (!options_.messageBoxes || SDL_ShowMessageBox(&data, &answer) != 0) {
+        // No box can be shown: the question goes to standard error and is answered No.
+        std::fprintf(stderr, "%s: %s [No]\n", head.c_str(), body.c_str());
+        return false;
+    }
+    SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
+    dirty_ = true;
+    return answer == 1;
+}
+
+// ---- The system -----------------------------------------------------------------------------
+
+void SdlPlatform::osVersion(int32_t* major, int32_t* minor) {
+    int32_t a = 0;
+    int32_t b = 0;
+    struct utsname name;
+    if (uname(&name) == 0) {
+        if (std::sscanf(name.release, "%d.%d", &a, &b) < 2) {
+            b = 0;
+        }
+    }
+    if (major != nullptr) {
+        *major = a;
+    }
+    if (minor != nullptr) {
+        *minor = b;
+    }
+}
+
+} // namespace qm

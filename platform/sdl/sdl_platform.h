@@ -1,0 +1,376 @@
+// The Linux desktop backend: SDL2 for the window, input, timers and sound, SDL2_ttf for
+// text in the embedded DejaVu Sans, and the embedded BMP and WAVE resources.
+//
+// The window's pixels are kept in an image of their own (the page image), as a window
+// system keeps a window's pixels: the core paints into it between beginPaint and
+// endPaint, scrollWindow moves its pixels, and an invalid part is erased to white and
+// painted again. The menu bar, the scroll bar and the child controls are drawn by this
+// backend over it whenever the window is presented.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/scroll_model.h"
+
+namespace qm {
+
+struct SdlOptions {
+    // The main window's class name: it names the socket over which a second copy asks
+    // the running one to come to the front.
+    const char* className = "Tavrel3Quillmoor";
+    const char* videoDriver = nullptr;  // null: SDL's own choice (or SDL_VIDEODRIVER)
+    const char* renderDriver = nullptr; // null: SDL's own choice (or SDL_RENDER_DRIVER)
+    bool audio = true;                  // false: every sound request is silent
+    bool memoryStateFile = false;       // keep the saved state in memory, not on disk
+    bool singleInstance = true;         // listen for a second copy's request
+    bool messageBoxes = true;           // false: messages go to standard error only
+    // Called each time the window has been presented (the benchmark's clock).
+    void (*presented)(void* context) = nullptr;
+    void* presentedContext = nullptr;
+};
+
+// What the tools and tests may read about a child control.
+struct SdlControlInfo {
+    ControlKind kind;
+    int32_t id;
+    Rect rect; // client coordinates
+    bool visible;
+    bool enabled;
+    bool checked;
+    bool focused;
+    std::string text;
+};
+
+class SdlPlatform final : public Platform {
+  public:
+    // Sizes of the parts this backend draws around the client area.
+    static constexpr int32_t kMenuBarHeight = 20;
+    static constexpr int32_t kScrollBarWidth = 17;
+    static constexpr int32_t kUiFontSize = 13;
+
+    explicit SdlPlatform(const SdlOptions& options);
+    ~SdlPlatform();
+    SdlPlatform(const SdlPlatform&) = delete;
+    SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+    // False when SDL or the fonts could not be set up; error() says why.
+    bool ready() const { return ready_; }
+    const char* error() const { return error_.c_str(); }
+
+    // The event loop: runs until the core posts the quit; returns its exit code.
+    int32_t run();
+    // Handles every event already queued, paints what is invalid and presents the
+    // window if it changed. False once the quit has been posted.
+    bool pump();
+    // Handles events (waiting for them) until the window has been presented at least
+    // once after this call, or until timeoutMs has passed. True if it was presented.
+    bool pumpUntilPresented(uint32_t timeoutMs);
+    bool quitPosted() const { return quit_; }
+    int32_t exitCode() const { return exitCode_; }
+
+    // Composes the window (menu bar, page, controls, scroll bar) and shows it.
+    void present();
+    // The composed client area (the page with its controls), as a window would show it.
+    // Valid until the next present; null without a window.
+    SDL_Surface* composedClient();
+    bool saveClientPng(const char* path);
+
+    // ---- For the tools and tests ---------------------------------------------------------
+    std::vector<Handle> controls() const; // live controls, oldest first
+    bool controlInfo(Handle control, SdlControlInfo* info) const;
+    Handle focusedControl() const { return focus_; }
+    SDL_Window* window() const { return window_; }
+    // Where the client area's origin lies in the window.
+    int32_t clientTop() const { return kMenuBarHeight; }
+    const char* playingSound() const { return playing_.c_str(); }
+    bool audioOpen() const { return audioDevice_ != 0; }
+    bool menuOpen() const { return menu_.open; }
+    int32_t raiseCount() const { return raiseCount_; } // requests from second copies
+    const uint8_t* memoryStateData(int32_t* size) const;
+    void setMemoryStateFile(const uint8_t* data, int32_t size);
+
+    // ---- Platform ------------------------------------------------------------------------
+    void setEventSink(WindowEvents* events) override { events_ = events; }
+    void messageBox(const char* text, const char* caption) override;
+    bool confirm(const char* text, const char* caption) override;
+    int32_t screenHeight() override;
+    int32_t screenDpi() override { return 96; }
+    bool createMainWindow(const char* title, Rect frame, const char* menuTitle,
+                          const MenuItem* menu, int32_t menuCount) override;
+    void showMainWindow() override;
+    Rect clientRect() override { return Rect{0, 0, clientWidth_, clientHeight_}; }
+    void invalidate() override;
+    void update() override;
+    void postScroll(int32_t request) override;
+    void postClose() override;
+    void postQuit(int32_t exitCode) override;
+    void beginPaint() override;
+    void endPaint() override;
+    Handle createFont(int32_t height, int32_t weight) override;
+    void deleteFont(Handle font) override;
+    TextMetrics defaultFontMetrics() override { return defaultMetrics_; }
+    Size measureText(Handle font, const char* text, int32_t length) override;
+    void drawText(Surface surface, Handle font, const char* text, int32_t length, Rect area,
+                  uint32_t flags) override;
+    void invertRect(Surface surface, Rect area) override;
+    Handle loadBitmap(uint16_t resourceId) override;
+    bool bitmapSize(Handle bitmap, Size* size) override;
+    void drawBitmap(Surface surface, Handle bitmap, int32_t x, int32_t y, int32_t width,
+                    int32_t height) override;
+    void deleteBitmap(Handle bitmap) override;
+    Handle createControl(ControlKind kind, int32_t id, const char* text, Rect area) override;
+    void destroyControl(Handle control) override;
+    void showControl(Handle control, bool visible) override;
+    void moveControl(Handle control, Rect area, bool repaint) override;
+    void focusControl(Handle control) override;
+    void enableControl(Handle control, bool enabled) override;
+    void setEditLimit(Handle control, int32_t maxChars) override;
+    int32_t getControlText(Handle control, char* buffer, int32_t size) override;
+    void setCheck(Handle control, bool checked) override;
+    bool getCheck(Handle control) override;
+    void setButtonImage(Handle control, Handle bitmap) override;
+    uint32_t lastError() override { return lastError_; }
+    void setScrollInfo(const ScrollInfo& info, uint32_t mask, bool redraw) override;
+    ScrollInfo getScrollInfo() override { return scroll_.get(); }
+    void scrollWindow(int32_t dy, Rect area) override;
+    void setTimer(int32_t id, int32_t milliseconds) override;
+    void killTimer(int32_t id) override;
+    uint32_t tickCount() override { return SDL_GetTicks(); }
+    void playSound(const char* resourceName) override;
+    void stopSound() override;
+    bool stateFileExists(const char* name) override;
+    bool openStateFile(const char* name, bool createNew) override;
+    int32_t readStateFile(uint8_t* buffer, int32_t size) override;
+    bool writeStateFile(const uint8_t* data, int32_t size) override;
+    void closeStateFile() override;
+    bool raiseRunningCopy(const char* className) override;
+    void osVersion(int32_t* major, int32_t* minor) override;
+
+  private:
+    struct Font {
+        TTF_Font* font = nullptr;
+        int32_t pixels = 0;
+        bool bold = false;
+        bool alive = false;
+    };
+    struct Bitmap {
+        SDL_Surface* surface = nullptr; // owned by the decoded-picture cache
+        uint16_t resourceId = 0;
+        bool alive = false;
+    };
+    struct Control {
+        ControlKind kind;
+        int32_t id = 0;
+        Rect rect{0, 0, 0, 0};
+        bool visible = true;
+        bool enabled = true;
+        bool checked = false;
+        bool pressed = false;           // the mouse holds it down and is over it
+        std::string text;               // the label, or an edit field's contents
+        int32_t limit = 0;              // edit fields: most characters, 0 for the default
+        int32_t caret = 0;              // edit fields: caret position in characters
+        int32_t scrollX = 0;            // edit fields: pixels scrolled off to the left
+        Handle image = 0;               // icon buttons: the bitmap shown
+        SDL_Surface* surface = nullptr; // owner-drawn buttons: what the core drew
+        bool needsDraw = true;
+    };
+    enum class ScrollPart : int32_t { None, UpArrow, DownArrow, PageUp, PageDown, Thumb };
+    struct ScrollDrag {
+        ScrollPart part = ScrollPart::None;
+        bool over = false; // the mouse is over the part it pressed
+        int32_t grabOffset = 0;
+        int32_t thumbTop = 0;
+        int32_t mouseY = 0;
+        uint32_t nextRepeat = 0;
+    };
+    struct MenuState {
+        std::string title; // with its '&'
+        std::vector<MenuItem> items;
+        std::vector<std::string> texts;
+        bool open = false;
+        bool barArmed = false; // Alt or F10 has selected the menu bar
+        bool barHot = false;   // the mouse is over the menu bar's title
+        bool mouseOpened = false;
+        int32_t selected = -1;
+    };
+    struct TextCacheEntry {
+        SDL_Surface* surface;
+        uint32_t lastUse;
+    };
+
+    // Set-up.
+    bool openFonts();
+    void openAudio();
+    void startPendingSound();
+    TTF_Font* pageFont(int32_t pixels, bool bold);
+
+    // Events.
+    void handleEvent(const SDL_Event& event);
+    void handleKey(const SDL_KeyboardEvent& key);
+    void handleText(const char* utf8);
+    void handleMouseDown(int32_t x, int32_t y, int32_t clicks);
+    void handleMouseUp(int32_t x, int32_t y);
+    void handleMouseMove(int32_t x, int32_t y);
+    void handleWheel(int32_t dy);
+    void handleTimeouts();
+    uint32_t nextTimeout() const;
+    void paintIfInvalid();
+    void closeWindow();
+    void raiseWindow();
+    void pushUserEvent(int32_t code, int32_t value);
+
+    // Controls.
+    Control* live(Handle handle);
+    const Control* live(Handle handle) const;
+    Handle controlAt(int32_t clientX, int32_t clientY) const;
+    void clickControl(Handle handle);
+    bool editKey(Handle handle, SDL_Keycode key, uint16_t mod);
+    void editInsert(Handle handle, const char* text);
+    void editCaretFromX(Control& c, int32_t clientX);
+    void editScrollToCaret(Control& c);
+    void drawControl(SDL_Surface* target, Handle handle, Control& c, int32_t ox, int32_t oy);
+    void drawOwnerDrawn(Handle handle, Control& c);
+
+    // Menu.
+    int32_t menuTitleWidth();
+    SDL_Rect menuPopupRect();
+    int32_t menuItemAt(int32_t x, int32_t y);
+    void openMenu(bool byKeyboard);
+    void closeMenu();
+    void chooseMenuItem(int32_t index);
+    bool menuKey(SDL_Keycode key, uint16_t mod);
+    void drawMenuBar(SDL_Surface* target);
+    void drawMenuPopup(SDL_Surface* target);
+
+    // Scroll bar.
+    SDL_Rect scrollBarRect() const;
+    bool scrollThumb(int32_t* top, int32_t* length) const;
+    ScrollPart scrollPartAt(int32_t x, int32_t y) const;
+    void scrollPress(ScrollPart part, int32_t y);
+    void scrollRepeat();
+    void scrollDragTo(int32_t y);
+    void drawScrollBar(SDL_Surface* target);
+
+    // Drawing.
+    SDL_Surface* drawTarget(Surface surface, SDL_Rect* clip);
+    const char* toUtf8(const char* text, int32_t length);
+    SDL_Surface* renderText(TTF_Font* font, const char* utf8);
+    // Text in a colour; with a background, its cell is filled with that colour first.
+    void drawTextRun(SDL_Surface* target, TTF_Font* font, const char* utf8, int32_t x, int32_t y,
+                     SDL_Color colour, const SDL_Color* background, const SDL_Rect* clip);
+    void drawLabel(SDL_Surface* target, const std::string& label, SDL_Rect area, SDL_Color colour,
+                   const SDL_Rect* clip, bool centred, bool embossed);
+    SDL_Surface* decodedBitmap(uint16_t resourceId);
+    void resizeWindowImages(int32_t width, int32_t height);
+    void addInvalid(Rect area);
+
+    // Saved state and the running copy.
+    std::string socketName(const char* className) const;
+    void startListening();
+    void stopListening();
+    void listenLoop();
+
+    SdlOptions options_;
+    bool ready_ = false;
+    bool sdlStarted_ = false;
+    bool ttfStarted_ = false;
+    std::string error_;
+    WindowEvents* events_ = nullptr;
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    SDL_Surface* page_ = nullptr;   // the client area's own pixels
+    SDL_Surface* frame_ = nullptr;  // the whole window, composed for presenting
+    SDL_Surface* client_ = nullptr; // the client area with its controls
+    Rect frameRect_{0, 0, 0, 0};
+    int32_t windowWidth_ = 0;
+    int32_t windowHeight_ = 0;
+    int32_t clientWidth_ = 0;
+    int32_t clientHeight_ = 0;
+    bool shown_ = false;
+    bool dirty_ = true;
+    bool windowFocused_ = true;
+    uint32_t presentCount_ = 0;
+
+    Rect invalid_{0, 0, 0, 0};
+    bool painting_ = false;
+    int32_t paintDepth_ = 0;
+    SDL_Rect paintClip_{0, 0, 0, 0};
+    Handle drawingItem_ = 0; // the owner-drawn button being drawn, if any
+
+    uint32_t userEvent_ = 0;
+    bool quit_ = false;
+    int32_t exitCode_ = 0;
+    bool closing_ = false;
+    int32_t raiseCount_ = 0;
+
+    std::vector<Font> fonts_;
+    TTF_Font* uiFont_ = nullptr;
+    TextMetrics defaultMetrics_{16, 7};
+    std::unordered_map<int32_t, TTF_Font*> fontBySize_; // pixels * 2 + bold; owned
+
+    std::vector<Bitmap> bitmaps_;
+    std::vector<int32_t> freeBitmaps_;
+    std::unordered_map<uint16_t, SDL_Surface*> decoded_;
+
+    std::vector<std::unique_ptr<Control>> controls_; // index + 1 is the handle
+    Handle focus_ = 0;
+    Handle captured_ = 0; // the control the pressed mouse button belongs to
+    Handle hover_ = 0;
+    Handle lastPressed_ = 0; // the button the last mouse press went to
+    uint32_t lastError_ = 0;
+    bool suppressText_ = false;
+    bool caretOn_ = true;
+    uint32_t caretToggle_ = 0;
+    SDL_Cursor* arrowCursor_ = nullptr;
+    SDL_Cursor* textCursor_ = nullptr;
+    bool textCursorShown_ = false;
+
+    ScrollModel scroll_;
+    ScrollDrag drag_;
+
+    MenuState menu_;
+    bool altAlone_ = false;
+
+    struct Timer {
+        int32_t id;
+        SDL_TimerID sdlId;
+        uint32_t generation;
+    };
+    std::vector<Timer> timers_;
+    uint32_t timerGeneration_ = 0;
+
+    std::string utf8_;
+    std::unordered_map<std::string, TextCacheEntry> textCache_;
+    uint32_t textClock_ = 0;
+
+    SDL_AudioDeviceID audioDevice_ = 0;
+    SDL_AudioSpec audioSpec_{};
+    bool audioTried_ = false;
+    bool audioStarted_ = false;
+    std::unordered_map<std::string, std::vector<uint8_t>> converted_;
+    std::string playing_;
+    bool soundPending_ = false;
+
+    int stateFd_ = -1;
+    bool memoryOpen_ = false;
+    bool memoryExists_ = false;
+    std::vector<uint8_t> memoryFile_;
+
+    int listenFd_ = -1;
+    int wakePipe_[2] = {-1, -1};
+    std::thread listener_;
+};
+
+} // namespace qm

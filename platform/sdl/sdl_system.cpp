@@ -1,0 +1,376 @@
+// The SDL backend's links to the system: the WAVE sounds, the saved-state file with its
+// lock, and the socket over which a second copy finds the running one.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/sdl/sdl_internal.h"
+#include "platform/sdl/sdl_platform.h"
+#include "resources/resources.h"
+
+namespace qm {
+
+using namespace sdl;
+
+namespace {
+
+constexpr int kRaiseReplyTimeoutMs = 3000;
+
+std::string upperCase(const char* name) {
+    std::string out;
+    for (const char* p = name; *p != '\0'; ++p) {
+        out += *p >= 'a' && *p <= 'z' ? static_cast<char>(*p - 'a' + 'A') : *p;
+    }
+    return out;
+}
+
+// An abstract Unix socket address (its name starts with a NUL and is not a file).
+socklen_t abstractAddress(const std::string& name, sockaddr_un* address) {
+    std::memset(address, 0, sizeof *address);
+    address->sun_family = AF_UNIX;
+    size_t n = std::min(name.size(), sizeof address->sun_path - 1);
+    std::memcpy(address->sun_path + 1, name.data(), n);
+    return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + n);
+}
+
+} // namespace
+
+// ---- Sound ------------------------------------------------------------------------------------
+
+void SdlPlatform::openAudio() {
+    if (audioTried_) {
+        return;
+    }
+    audioTried_ = true;
+    if (!options_.audio) {
+        return;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        return; // no audio: the reader reads in silence
+    }
+    audioStarted_ = true;
+    SDL_AudioSpec want{};
+    want.freq = 22050;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = 1024;
+    audioDevice_ =
+        SDL_OpenAudioDevice(nullptr, 0, &want, &audioSpec_,
+                            SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE |
+                                SDL_AUDIO_ALLOW_FORMAT_CHANGE);
+    if (audioDevice_ != 0) {
+        SDL_PauseAudioDevice(audioDevice_, 0);
+    }
+}
+
+void SdlPlatform::playSound(const char* resourceName) {
+    // The request is taken now and the sound starts once the page it belongs to is on
+    // the screen: opening the device and converting a sound never delay a page.
+    playing_ = resourceName != nullptr ? resourceName : "";
+    soundPending_ = true;
+    if (audioDevice_ != 0) {
+        SDL_ClearQueuedAudio(audioDevice_); // a new cue cuts the old one at once
+    }
+}
+
+void SdlPlatform::stopSound() {
+    playing_.clear();
+    soundPending_ = false;
+    if (audioDevice_ != 0) {
+        SDL_ClearQueuedAudio(audioDevice_);
+    }
+}
+
+void SdlPlatform::startPendingSound() {
+    if (!soundPending_) {
+        return;
+    }
+    soundPending_ = false;
+    openAudio();
+    if (audioDevice_ == 0 || playing_.empty()) {
+        return;
+    }
+    std::string key = upperCase(playing_.c_str());
+    auto found = converted_.find(key);
+    if (found == converted_.end()) {
+        std::vector<uint8_t> samples;
+        resources::Blob blob = resources::wave(key.c_str());
+        SDL_AudioSpec spec{};
+        uint8_t* buffer = nullptr;
+        uint32_t length = 0;
+        if (blob.data != nullptr && SDL_LoadWAV_RW(SDL_RWFromConstMem(blob.data, blob.size), 1,
+                                                   &spec, &buffer, &length) != nullptr) {
+            SDL_AudioCVT cvt;
+            int built = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq,
+                                          audioSpec_.format, audioSpec_.channels, audioSpec_.freq);
+            if (built == 0) {
+                samples.assign(buffer, buffer + length);
+            } else if (built > 0) {
+                samples.resize(static_cast<size_t>(length) * static_cast<size_t>(cvt.len_mult));
+                std::memcpy(samples.data(), buffer, length);
+                cvt.buf = samples.data();
+                cvt.len = static_cast<int>(length);
+                if (SDL_ConvertAudio(&cvt) == 0) {
+                    samples.resize(static_cast<size_t>(cvt.len_cvt));
+                } else {
+                    samples.clear();
+                }
+            }
+            SDL_FreeWAV(buffer);
+        }
+        // A sound that is missing or unreadable is remembered as silence.
+        found = converted_.emplace(key, std::move(samples)).first;
+    }
+    SDL_ClearQueuedAudio(audioDevice_);
+    if (!found->second.empty()) {
+        SDL_QueueAudio(audioDevice_, found->second.data(),
+                       static_cast<uint32_t>(found->second.size()));
+    }
+}
+
+// ---- The saved-state file -----------------------------------------------------------------
+
+bool SdlPlatform::stateFileExists(const char* name) {
+    if (options_.memoryStateFile) {
+        return memoryExists_;
+    }
+    struct stat info;
+    return name != nullptr && ::stat(name, &info) == 0;
+}
+
+bool SdlPlatform::openStateFile(const char* name, bool createNew) {
+    if (options_.memoryStateFile) {
+        if (memoryOpen_ || (createNew && memoryExists_) || (!createNew && !memoryExists_)) {
+            return false;
+        }
+        memoryExists_ = true;
+        memoryOpen_ = true;
+        return true;
+    }
+    if (name == nullptr || stateFd_ >= 0) {
+        return false;
+    }
+    int flags = O_RDWR | O_CLOEXEC | (createNew ? O_CREAT | O_EXCL : 0);
+    int fd = ::open(name, flags, 0644);
+    if (fd < 0) {
+        return false;
+    }
+    // The lock is held until the file is closed: while one copy holds it, no other can.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    stateFd_ = fd;
+    return true;
+}
+
+int32_t SdlPlatform::readStateFile(uint8_t* buffer, int32_t size) {
+    if (buffer == nullptr || size <= 0) {
+        return 0;
+    }
+    if (options_.memoryStateFile) {
+        if (!memoryOpen_) {
+            return 0;
+        }
+        auto n =
+            static_cast<int32_t>(std::min<size_t>(memoryFile_.size(), static_cast<size_t>(size)));
+        std::memcpy(buffer, memoryFile_.data(), static_cast<size_t>(n));
+        return n;
+    }
+    if (stateFd_ < 0) {
+        return 0;
+    }
+    int32_t done = 0;
+    while (done < size) {
+        ssize_t n = ::pread(stateFd_, buffer + done, static_cast<size_t>(size - done), done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        done += static_cast<int32_t>(n);
+    }
+    return done;
+}
+
+bool SdlPlatform::writeStateFile(const uint8_t* data, int32_t size) {
+    if (data == nullptr || size < 0) {
+        return false;
+    }
+    if (options_.memoryStateFile) {
+        if (!memoryOpen_) {
+            return false;
+        }
+        if (memoryFile_.size() < static_cast<size_t>(size)) {
+            memoryFile_.resize(static_cast<size_t>(size));
+        }
+        std::memcpy(memoryFile_.data(), data, static_cast<size_t>(size));
+        return true;
+    }
+    if (stateFd_ < 0) {
+        return false;
+    }
+    int32_t done = 0;
+    while (done < size) {
+        ssize_t n = ::pwrite(stateFd_, data + done, static_cast<size_t>(size - done), done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        done += static_cast<int32_t>(n);
+    }
+    return ::fsync(stateFd_) == 0;
+}
+
+void SdlPlatform::closeStateFile() {
+    if (options_.memoryStateFile) {
+        memoryOpen_ = false;
+        return;
+    }
+    if (stateFd_ >= 0) {
+        ::close(stateFd_);
+        stateFd_ = -1;
+    }
+}
+
+const uint8_t* SdlPlatform::memoryStateData(int32_t* size) const {
+    *size = static_cast<int32_t>(memoryFile_.size());
+    return memoryFile_.data();
+}
+
+void SdlPlatform::setMemoryStateFile(const uint8_t* data, int32_t size) {
+    memoryFile_.assign(data, data + (size > 0 ? size : 0));
+    memoryExists_ = true;
+}
+
+// ---- The running copy -----------------------------------------------------------------------
+
+std::string SdlPlatform::socketName(const char* className) const {
+    // One reader per folder: the name holds the class name and a hash of the folder.
+    char cwd[PATH_MAX];
+    const char* folder = ::getcwd(cwd, sizeof cwd) != nullptr ? cwd : ".";
+    uint64_t hash = 1469598103934665603ull;
+    for (const char* p = folder; *p != '\0'; ++p) {
+        hash = (hash ^ static_cast<unsigned char>(*p)) * 1099511628211ull;
+    }
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".%016llx", static_cast<unsigned long long>(hash));
+    return std::string(className != nullptr ? className : "") + suffix;
+}
+
+void SdlPlatform::startListening() {
+    if (!options_.singleInstance || listenFd_ >= 0) {
+        return;
+    }
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return;
+    }
+    sockaddr_un address;
+    socklen_t length = abstractAddress(socketName(options_.className), &address);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(fd, 4) != 0) {
+        ::close(fd);
+        return;
+    }
+    if (::pipe2(wakePipe_, O_CLOEXEC) != 0) {
+        ::close(fd);
+        return;
+    }
+    listenFd_ = fd;
+    listener_ = std::thread([this] { listenLoop(); });
+}
+
+void SdlPlatform::stopListening() {
+    if (listenFd_ < 0) {
+        return;
+    }
+    char stop = 'x';
+    ssize_t written = ::write(wakePipe_[1], &stop, 1);
+    (void)written;
+    if (listener_.joinable()) {
+        listener_.join();
+    }
+    ::close(listenFd_);
+    ::close(wakePipe_[0]);
+    ::close(wakePipe_[1]);
+    listenFd_ = -1;
+    wakePipe_[0] = wakePipe_[1] = -1;
+}
+
+void SdlPlatform::listenLoop() {
+    // Runs on its own thread: it only answers the socket and queues an event for the
+    // event loop, which does the raising.
+    for (;;) {
+        pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return;
+        }
+        if ((fds[1].revents & POLLIN) != 0) {
+            return;
+        }
+        if ((fds[0].revents & POLLIN) == 0) {
+            continue;
+        }
+        int connection = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection < 0) {
+            continue;
+        }
+        char request[64] = {};
+        pollfd in{connection, POLLIN, 0};
+        if (::poll(&in, 1, 1000) > 0) {
+            ssize_t n = ::read(connection, request, sizeof request - 1);
+            if (n > 0 && std::strncmp(request, "raise", 5) == 0) {
+                SDL_Event e{};
+                e.type = userEvent_;
+                e.user.code = kEventRaise;
+                SDL_PushEvent(&e);
+                static const char kReply[] = "ok\n";
+                ssize_t sent = ::send(connection, kReply, sizeof kReply - 1, MSG_NOSIGNAL);
+                (void)sent;
+            }
+        }
+        ::close(connection);
+    }
+}
+
+bool SdlPlatform::raiseRunningCopy(const char* className) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return false;
+    }
+    sockaddr_un address;
+    socklen_t length = abstractAddress(socketName(className), &address);
+    bool raised = false;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), length) == 0) {
+        static const char kRequest[] = "raise\n";
+        if (::send(fd, kRequest, sizeof kRequest - 1, MSG_NOSIGNAL) ==
+            static_cast<ssize_t>(sizeof kRequest - 1)) {
+            pollfd in{fd, POLLIN, 0};
+            char reply[8] = {};
+            if (::poll(&in, 1, kRaiseReplyTimeoutMs) > 0 &&
+                ::read(fd, reply, sizeof reply - 1) > 0) {
+                raised = std::strncmp(reply, "ok", 2) == 0;
+            }
+        }
+    }
+    ::close(fd);
+    return raised;
+}
+
+} // namespace qm
