@@ -7,7 +7,8 @@ packages=(
   # building and testing
   cmake make g++ clang clang-format libgtest-dev libgmock-dev libbenchmark-dev python3
   # the desktop program and its end-to-end tests
-  libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core xvfb xauth xdotool imagemagick x11-utils
+  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev fonts-dejavu-core xvfb xauth xdotool imagemagick
+  x11-utils
   xfonts-base
   # the Windows program: cross-building and running under Wine
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64

@@ -1142,22 +1142,27 @@ void SdlPlatform::drawControl(SDL_Surface* target, Handle handle, Control& c, in
                 SDL_Rect at{x, y, image->w, image->h};
                 SDL_BlitSurface(image, nullptr, target, &at);
             } else {
-                // A disabled picture is embossed: its dark parts in grey over a white
-                // shadow, its light parts gone into the face.
+                // A disabled picture is embossed: what stands out from its background
+                // (the colour of its corner) is drawn in grey over a white shadow.
                 uint32_t grey = pixel(target, kShadow);
                 uint32_t white = pixel(target, kWhite);
                 SDL_LockSurface(image);
+                auto rgb = [&](int32_t ix, int32_t iy) {
+                    const auto* row = reinterpret_cast<const uint32_t*>(
+                        static_cast<const uint8_t*>(image->pixels) + iy * image->pitch);
+                    uint8_t pr = 0;
+                    uint8_t pg = 0;
+                    uint8_t pb = 0;
+                    SDL_GetRGB(row[ix], image->format, &pr, &pg, &pb);
+                    return pr * 30 + pg * 59 + pb * 11;
+                };
+                int32_t background = rgb(0, 0);
                 for (int32_t pass = 0; pass < 2; ++pass) {
                     int32_t d = pass == 0 ? 1 : 0;
                     for (int32_t iy = 0; iy < image->h; ++iy) {
-                        const auto* row = reinterpret_cast<const uint32_t*>(
-                            static_cast<const uint8_t*>(image->pixels) + iy * image->pitch);
                         for (int32_t ix = 0; ix < image->w; ++ix) {
-                            uint8_t pr = 0;
-                            uint8_t pg = 0;
-                            uint8_t pb = 0;
-                            SDL_GetRGB(row[ix], image->format, &pr, &pg, &pb);
-                            if (pr * 30 + pg * 59 + pb * 11 < 128 * 100) {
+                            int32_t lum = rgb(ix, iy);
+                            if (lum < background - 3000 || lum > background + 3000) {
                                 SDL_Rect dot{x + ix + d, y + iy + d, 1, 1};
                                 SDL_FillRect(target, &dot, pass == 0 ? white : grey);
                             }
@@ -1237,10 +1242,7 @@ SDL_Surface* SdlPlatform::composedClient() {
     return client_;
 }
 
-void SdlPlatform::present() {
-    if (window_ == nullptr || frame_ == nullptr) {
-        return;
-    }
+void SdlPlatform::composeWindow() {
     SDL_Surface* client = composedClient();
     drawMenuBar(frame_);
     if (client != nullptr) {
@@ -1251,6 +1253,13 @@ void SdlPlatform::present() {
     if (menu_.open) {
         drawMenuPopup(frame_);
     }
+}
+
+void SdlPlatform::present() {
+    if (window_ == nullptr || frame_ == nullptr) {
+        return;
+    }
+    composeWindow();
     if (renderer_ != nullptr && texture_ != nullptr) {
         SDL_UpdateTexture(texture_, nullptr, frame_->pixels, frame_->pitch);
         SDL_RenderClear(renderer_);
@@ -1273,6 +1282,14 @@ bool SdlPlatform::saveClientPng(const char* path) {
         return false;
     }
     return IMG_SavePNG(client, path) == 0;
+}
+
+bool SdlPlatform::saveWindowPng(const char* path) {
+    if (frame_ == nullptr) {
+        return false;
+    }
+    composeWindow();
+    return IMG_SavePNG(frame_, path) == 0;
 }
 
 } // namespace qm

@@ -161,6 +161,9 @@ SdlPlatform::~SdlPlatform() {
 // ---- The main window ------------------------------------------------------------------------
 
 int32_t SdlPlatform::screenHeight() {
+    if (options_.screenHeight > 0) {
+        return options_.screenHeight;
+    }
     SDL_DisplayMode mode;
     if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.h > 0) {
         return mode.h;

@@ -34,6 +34,7 @@ struct SdlOptions {
     bool memoryStateFile = false;       // keep the saved state in memory, not on disk
     bool singleInstance = true;         // listen for a second copy's request
     bool messageBoxes = true;           // false: messages go to standard error only
+    int32_t screenHeight = 0;           // the screen height to report; 0: the real one
     // Called each time the window has been presented (the benchmark's clock).
     void (*presented)(void* context) = nullptr;
     void* presentedContext = nullptr;
@@ -84,6 +85,7 @@ class SdlPlatform final : public Platform {
     // Valid until the next present; null without a window.
     SDL_Surface* composedClient();
     bool saveClientPng(const char* path);
+    bool saveWindowPng(const char* path); // the whole window: menu bar and scroll bar too
 
     // ---- For the tools and tests ---------------------------------------------------------
     std::vector<Handle> controls() const; // live controls, oldest first
@@ -251,6 +253,7 @@ class SdlPlatform final : public Platform {
     bool menuKey(SDL_Keycode key, uint16_t mod);
     void drawMenuBar(SDL_Surface* target);
     void drawMenuPopup(SDL_Surface* target);
+    void composeWindow(); // the whole window into frame_
 
     // Scroll bar.
     SDL_Rect scrollBarRect() const;

@@ -1,0 +1,303 @@
+// quillmoor_sdl_bench: how fast the desktop reader is where a reader feels it, on SDL's
+// offscreen driver with the software renderer, the real fonts and the real pictures.
+//
+//  - Start-up: from the moment the process is started to the first page presented, for
+//    a first run (the opening screen) and for a run that resumes at a saved page (the
+//    book's longest page). Each run is a fresh process: this program started again.
+//  - Page turns: from a click on a hotword to the next page presented, for the first
+//    hotword of every page; and, for every page of the book, from the navigation call
+//    to the page presented.
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/sdl/desktop.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int64_t nowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
+        .count();
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) {
+        return 0;
+    }
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double maximum(const std::vector<double>& v) {
+    return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
+}
+
+qm::SdlOptions benchOptions() {
+    qm::SdlOptions o;
+    o.className = "QuillmoorBench";
+    o.videoDriver = "offscreen";
+    o.renderDriver = "software";
+    o.audio = false;
+    o.messageBoxes = false;
+    o.screenHeight = 768;
+    return o;
+}
+
+// ---- Start-up: the child ------------------------------------------------------------------
+
+void reportAndLeave(void*) {
+    std::printf("presented %lld\n", static_cast<long long>(nowNs()));
+    std::fflush(stdout);
+    _exit(0);
+}
+
+int startupChild() {
+    qm::SdlOptions options = benchOptions();
+    options.presented = reportAndLeave;
+    static qm::SdlPlatform platform(options);
+    if (!platform.ready()) {
+        std::fprintf(stderr, "%s\n", platform.error());
+        return 1;
+    }
+    qm::runDesktopReader(platform);
+    return 1; // the first present leaves before this
+}
+
+// ---- Start-up: the parent -----------------------------------------------------------------
+
+// Starts this program again in a fresh folder (with the saved state given, if any) and
+// returns the milliseconds from the start to its first page presented, or -1.
+double startOnce(const std::vector<uint8_t>& savedState) {
+    char pattern[] = "/tmp/quillmoor-bench-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+        return -1;
+    }
+    std::string folder = pattern;
+    if (!savedState.empty()) {
+        std::string file = folder + "/" + qm::kWindowClassName + ".dat";
+        FILE* f = std::fopen(file.c_str(), "wb");
+        if (f != nullptr) {
+            std::fwrite(savedState.data(), 1, savedState.size(), f);
+            std::fclose(f);
+        }
+    }
+    int out[2];
+    if (pipe(out) != 0) {
+        return -1;
+    }
+    int64_t start = nowNs();
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(out[1], 1);
+        close(out[0]);
+        close(out[1]);
+        if (chdir(folder.c_str()) != 0) {
+            _exit(1);
+        }
+        execl("/proc/self/exe", "quillmoor_sdl_bench", "--startup-child", nullptr);
+        _exit(1);
+    }
+    close(out[1]);
+    char line[128] = {};
+    size_t got = 0;
+    for (;;) {
+        ssize_t n = read(out[0], line + got, sizeof line - 1 - got);
+        if (n <= 0) {
+            break;
+        }
+        got += static_cast<size_t>(n);
+    }
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    std::filesystem::remove_all(folder);
+    long long presented = 0;
+    if (std::sscanf(line, "presented %lld", &presented) != 1) {
+        return -1;
+    }
+    return static_cast<double>(presented - start) / 1e6;
+}
+
+std::vector<uint8_t> savedStateAt(int16_t paragraph) {
+    std::vector<uint8_t> record(qm::SAVED_STATE_SIZE, 0);
+    record[qm::kSavedParagraph] = static_cast<uint8_t>(paragraph & 0xFF);
+    record[qm::kSavedParagraph + 1] = static_cast<uint8_t>(paragraph >> 8);
+    record[qm::kSavedSound] = 1;
+    record[qm::kSavedMarker] = static_cast<uint8_t>(qm::SAVED_STATE_MARKER);
+    return record;
+}
+
+// ---- Page turns, in this process ------------------------------------------------------------
+
+struct PageTimes {
+    int16_t paragraph = 0;
+    int32_t contentHeight = 0;
+    std::vector<double> navigate; // navigation call to page presented
+};
+
+bool hotwordCentre(qm::SdlPlatform& platform, int32_t* x, int32_t* y) {
+    for (qm::Handle h : platform.controls()) {
+        qm::SdlControlInfo info;
+        if (platform.controlInfo(h, &info) && info.id >= 5000 && info.visible && info.enabled &&
+            (info.kind == qm::ControlKind::BorderedOwnerDrawButton ||
+             info.kind == qm::ControlKind::OwnerDrawButton)) {
+            *x = (info.rect.left + info.rect.right) / 2;
+            *y = (info.rect.top + info.rect.bottom) / 2 + platform.clientTop();
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int runs = 15;
+    int rounds = 5;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--startup-child") == 0) {
+            return startupChild();
+        }
+        if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
+            runs = std::max(1, std::atoi(argv[++i]));
+        } else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
+            rounds = std::max(1, std::atoi(argv[++i]));
+        } else {
+            std::fprintf(stderr, "usage: quillmoor_sdl_bench [--runs N] [--rounds R]\n");
+            return 2;
+        }
+    }
+
+    // Page turns first: they also find the longest page, where a resumed start begins.
+    qm::SdlOptions options = benchOptions();
+    options.memoryStateFile = true;
+    options.singleInstance = false;
+    static qm::SdlPlatform platform(options);
+    if (!platform.ready()) {
+        std::fprintf(stderr, "quillmoor_sdl_bench: %s\n", platform.error());
+        return 1;
+    }
+    qm::Reader& r = qm::desktopReader(platform);
+    int32_t code = 0;
+    if (!qm::startUp(r, &code)) {
+        std::fprintf(stderr, "quillmoor_sdl_bench: the reader did not start\n");
+        return 1;
+    }
+    platform.killTimer(qm::kOpeningTimerId);
+    r.state.pendingScreen = qm::kScreenNone;
+    platform.pump();
+
+    std::vector<PageTimes> pages;
+    std::vector<double> clicks;
+    double slowestClick = 0;
+    int16_t slowestFrom = 0;
+    int16_t slowestTo = 0;
+    for (int16_t p = 1; p <= r.book.text.paragraphCount; ++p) {
+        if (!qm::paragraphHasText(r.book, p)) {
+            continue;
+        }
+        PageTimes page;
+        page.paragraph = p;
+        for (int round = 0; round < rounds; ++round) {
+            int64_t start = nowNs();
+            qm::GoToParagraph(r, p, qm::kGoStory);
+            platform.pumpUntilPresented(1000);
+            page.navigate.push_back(static_cast<double>(nowNs() - start) / 1e6);
+            page.contentHeight = r.scroll.lastContentHeight;
+            platform.killTimer(qm::kOpeningTimerId);
+
+            int32_t x = 0;
+            int32_t y = 0;
+            if (!hotwordCentre(platform, &x, &y)) {
+                continue;
+            }
+            SDL_Event e{};
+            e.type = SDL_MOUSEBUTTONDOWN;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.clicks = 1;
+            e.button.x = x;
+            e.button.y = y;
+            SDL_PushEvent(&e);
+            e.type = SDL_MOUSEBUTTONUP;
+            SDL_PushEvent(&e);
+            start = nowNs();
+            platform.pumpUntilPresented(1000);
+            double ms = static_cast<double>(nowNs() - start) / 1e6;
+            clicks.push_back(ms);
+            if (ms > slowestClick) {
+                slowestClick = ms;
+                slowestFrom = p;
+                slowestTo = r.state.currentParagraph;
+            }
+            platform.killTimer(qm::kOpeningTimerId);
+            r.state.pendingScreen = qm::kScreenNone;
+        }
+        pages.push_back(page);
+    }
+
+    std::vector<double> navigateMedians;
+    const PageTimes* longest = nullptr;
+    const PageTimes* slowest = nullptr;
+    for (const PageTimes& page : pages) {
+        navigateMedians.push_back(median(page.navigate));
+        if (longest == nullptr || page.contentHeight > longest->contentHeight) {
+            longest = &page;
+        }
+        if (slowest == nullptr || median(page.navigate) > median(slowest->navigate)) {
+            slowest = &page;
+        }
+    }
+
+    std::vector<double> fresh;
+    std::vector<double> resumed;
+    int16_t resumeAt = longest != nullptr ? longest->paragraph : qm::kBeginningParagraph;
+    for (int i = 0; i < runs; ++i) {
+        double a = startOnce({});
+        double b = startOnce(savedStateAt(resumeAt));
+        if (a >= 0) {
+            fresh.push_back(a);
+        }
+        if (b >= 0) {
+            resumed.push_back(b);
+        }
+    }
+
+    std::printf("Quillmoor desktop reader: offscreen driver, software renderer\n\n");
+    std::printf("Start-up, process start to first page presented (%zu runs each)\n", fresh.size());
+    std::printf("  first run, opening screen      median %7.2f ms   max %7.2f ms\n", median(fresh),
+                maximum(fresh));
+    std::printf("  resumed at paragraph %-3d       median %7.2f ms   max %7.2f ms\n", resumeAt,
+                median(resumed), maximum(resumed));
+    std::printf("\nHotword click to next page presented (%zu clicks)\n", clicks.size());
+    std::printf("  all pages                      median %7.2f ms   max %7.2f ms", median(clicks),
+                maximum(clicks));
+    std::printf("  (slowest: %d to %d)\n", slowestFrom, slowestTo);
+    std::printf("\nNavigation to page presented (%zu pages, %d rounds each)\n", pages.size(),
+                rounds);
+    std::printf("  median of the pages            median %7.2f ms   max %7.2f ms\n",
+                median(navigateMedians), maximum(navigateMedians));
+    if (longest != nullptr) {
+        std::printf("  longest page, paragraph %-3d    median %7.2f ms   (%d pixels high)\n",
+                    longest->paragraph, median(longest->navigate), longest->contentHeight);
+    }
+    if (slowest != nullptr) {
+        std::printf("  slowest page, paragraph %-3d    median %7.2f ms\n", slowest->paragraph,
+                    median(slowest->navigate));
+    }
+    bool ok = longest == nullptr || median(longest->navigate) < 16.0;
+    std::printf("\nThe longest page turns in under 16 ms: %s\n", ok ? "yes" : "NO");
+    return ok ? 0 : 1;
+}

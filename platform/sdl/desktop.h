@@ -1,0 +1,22 @@
+// The desktop program's one reader: the book it carries over the SDL platform. The reader
+// `quillmoor`, the page renderer and the benchmark all run it this way.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/sdl/sdl_platform.h"
+#include "shell/reader.h"
+
+namespace qm {
+
+// The book this program carries.
+const Book& desktopBook();
+
+// The one reader of the process, made on its first use over the given platform (which
+// must live as long as the process).
+Reader& desktopReader(SdlPlatform& platform);
+
+// Start-up, the event loop until the core posts its quit, shutdown: the exit code.
+int32_t runDesktopReader(SdlPlatform& platform);
+
+} // namespace qm

@@ -1,0 +1,200 @@
+// quillmoor-render: draws one page of the book as the reader shows it (the real fonts,
+// the real pictures, the real layout) and saves it as a PNG. It runs the reader without
+// a screen (SDL's offscreen driver and software renderer), keeps the saved state in
+// memory and makes no sound, so it touches nothing of a reader's own.
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/sdl/desktop.h"
+
+namespace {
+
+void usage() {
+    std::fprintf(stderr,
+                 "usage: quillmoor-render PAGE OUT.png [options]\n"
+                 "  PAGE        a paragraph number, or one of: presents title bookinfo help\n"
+                 "              about sounds inventory hints restart objective credits\n"
+                 "  --scroll N  scroll the page down by N pixels (whole 16-pixel lines)\n"
+                 "  --hold I    the reader holds item I (may be given again)\n"
+                 "  --state I=V item I is in state V\n"
+                 "  --sound off the sound setting is off\n"
+                 "  --screen H  a screen H pixels high (the window follows from it; 768)\n"
+                 "  --window    save the whole window, with its menu bar and scroll bar\n"
+                 "  --menu      with --window: show the menu opened\n"
+                 "  --list      print the page's controls\n");
+}
+
+struct Named {
+    const char* name;
+    int32_t command; // a menu or icon command, or 0
+    int32_t screen;  // else a built-in screen
+};
+
+const Named kNamed[] = {
+    {"presents", 0, qm::kScreenPresents},  {"title", 0, qm::kScreenTitle},
+    {"bookinfo", 0, qm::kScreenBookInfo},  {"help", qm::IDC_HELP, 0},
+    {"about", qm::IDM_ABOUT, 0},           {"sounds", qm::IDM_SOUNDS, 0},
+    {"inventory", qm::IDM_INFORMATION, 0}, {"hints", qm::IDM_HINTS, 0},
+    {"restart", qm::IDM_RESTART, 0},       {"objective", qm::IDM_OBJECTIVE, 0},
+    {"credits", qm::IDM_CREDITS, 0},
+};
+
+const char* kindName(qm::ControlKind kind) {
+    switch (kind) {
+    case qm::ControlKind::EditField:
+        return "field";
+    case qm::ControlKind::OwnerDrawButton:
+        return "picture-button";
+    case qm::ControlKind::BorderedOwnerDrawButton:
+        return "hotword";
+    case qm::ControlKind::PushButton:
+        return "push-button";
+    case qm::ControlKind::CheckBox:
+        return "check-box";
+    case qm::ControlKind::IconButton:
+        return "icon";
+    }
+    return "?";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        usage();
+        return 2;
+    }
+    const char* page = argv[1];
+    const char* out = argv[2];
+    int32_t scroll = 0;
+    int32_t screenHeight = 768;
+    bool wholeWindow = false;
+    bool openMenu = false;
+    bool list = false;
+    bool soundOff = false;
+    std::vector<int32_t> held;
+    std::vector<std::pair<int32_t, int32_t>> states;
+    for (int i = 3; i < argc; ++i) {
+        std::string a = argv[i];
+        bool more = i + 1 < argc;
+        if (a == "--scroll" && more) {
+            scroll = std::atoi(argv[++i]);
+        } else if (a == "--hold" && more) {
+            held.push_back(std::atoi(argv[++i]));
+        } else if (a == "--state" && more) {
+            int32_t item = 0;
+            int32_t value = 0;
+            if (std::sscanf(argv[++i], "%d=%d", &item, &value) != 2) {
+                usage();
+                return 2;
+            }
+            states.emplace_back(item, value);
+        } else if (a == "--sound" && more) {
+            soundOff = std::strcmp(argv[++i], "off") == 0;
+        } else if (a == "--screen" && more) {
+            screenHeight = std::atoi(argv[++i]);
+        } else if (a == "--window") {
+            wholeWindow = true;
+        } else if (a == "--menu") {
+            openMenu = true;
+        } else if (a == "--list") {
+            list = true;
+        } else {
+            usage();
+            return 2;
+        }
+    }
+
+    qm::SdlOptions options;
+    options.className = "QuillmoorRender";
+    options.videoDriver = "offscreen";
+    options.renderDriver = "software";
+    options.audio = false;
+    options.memoryStateFile = true;
+    options.singleInstance = false;
+    options.messageBoxes = false;
+    options.screenHeight = screenHeight;
+    static qm::SdlPlatform platform(options);
+    if (!platform.ready()) {
+        std::fprintf(stderr, "quillmoor-render: %s\n", platform.error());
+        return 1;
+    }
+    qm::Reader& r = qm::desktopReader(platform);
+    int32_t code = 0;
+    if (!qm::startUp(r, &code)) {
+        std::fprintf(stderr, "quillmoor-render: the reader did not start\n");
+        return 1;
+    }
+    // The opening sequence is not waited for.
+    platform.killTimer(qm::kOpeningTimerId);
+    r.state.pendingScreen = qm::kScreenNone;
+    for (int32_t i : held) {
+        if (i >= 0 && i < r.story.itemCount) {
+            r.story.items[i].held = 1;
+        }
+    }
+    for (auto [i, v] : states) {
+        if (i >= 0 && i < r.story.itemCount && v >= 0 && v < 256) {
+            r.story.items[i].value = static_cast<uint8_t>(v);
+        }
+    }
+    if (soundOff) {
+        r.saved.bytes[qm::kSavedSound] = 0;
+    }
+
+    const Named* named = nullptr;
+    for (const Named& n : kNamed) {
+        if (std::strcmp(page, n.name) == 0) {
+            named = &n;
+        }
+    }
+    if (named != nullptr && named->command != 0) {
+        r.onCommand(static_cast<uint32_t>(named->command), 0);
+    } else if (named != nullptr) {
+        qm::ShowSpecialScreen(r, named->screen);
+    } else {
+        char* end = nullptr;
+        long number = std::strtol(page, &end, 10);
+        if (end == page || *end != '\0' || number < 1 || number > r.book.text.paragraphCount) {
+            std::fprintf(stderr, "quillmoor-render: no page %s (paragraphs 1 to %d)\n", page,
+                         r.book.text.paragraphCount);
+            return 2;
+        }
+        qm::GoToParagraph(r, static_cast<int16_t>(number), qm::kGoStory);
+    }
+    platform.pump();
+    platform.killTimer(qm::kOpeningTimerId);
+    for (int32_t done = 0; done + 16 <= scroll; done += 16) {
+        r.onVScroll(qm::kScrollLineDown);
+    }
+    platform.pump();
+
+    if (list) {
+        for (qm::Handle h : platform.controls()) {
+            qm::SdlControlInfo info;
+            if (platform.controlInfo(h, &info)) {
+                std::printf("%d %s %d %d %d %d %s%s\n", info.id, kindName(info.kind),
+                            info.rect.left, info.rect.top, info.rect.right, info.rect.bottom,
+                            info.visible ? "shown" : "hidden", info.enabled ? "" : " disabled");
+            }
+        }
+    }
+    if (openMenu) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = SDLK_m;
+        e.key.keysym.mod = KMOD_LALT;
+        SDL_PushEvent(&e);
+        platform.pump();
+    }
+    bool saved = wholeWindow ? platform.saveWindowPng(out) : platform.saveClientPng(out);
+    if (!saved) {
+        std::fprintf(stderr, "quillmoor-render: cannot write %s: %s\n", out, SDL_GetError());
+        return 1;
+    }
+    return 0;
+}
