@@ -873,6 +873,7 @@ bool compileBook(const std::string& path, const std::string& source, CompiledBoo
             assembled += w.text;
             assembled += ' ';
             lines.insert(lines.end(), w.text.size() + 1, w.line);
+            sp.wordLines.push_back(w.line);
             sp.words.push_back(std::move(w.text));
         }
         if (static_cast<int>(assembled.size()) > qm::kParagraphTextLimit) {

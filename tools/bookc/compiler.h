@@ -36,6 +36,7 @@ struct SourceParagraph {
     int16_t number = 0;
     int line = 0; // the line of its @paragraph directive
     std::vector<std::string> words;
+    std::vector<int> wordLines; // the source line of each word
 };
 
 struct ItemSource {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/bookc/check.h"
 #include "tools/bookc/compiler.h"
 #include "tools/bookc/preview.h"
 
@@ -22,7 +23,8 @@ const char kUsage[] =
     "  bookc compile BOOK OUT.cpp SYMBOL\n"
     "      writes the book's tables as C++ source that defines qm::SYMBOL\n"
     "  bookc check BOOK\n"
-    "      compiles the book and reports its errors and what it holds\n"
+    "      compiles the book, runs each of its commands on a reader and reports what\n"
+    "      the reader would show or where a target leads nowhere, and what it holds\n"
     "  bookc page BOOK P [OPTION]...\n"
     "      shows paragraph P's page as text (see docs/page-preview.md)\n"
     "  bookc play BOOK [--start P] [OPTION]... CHOICE...\n"
@@ -94,6 +96,9 @@ int checkCommand(const std::vector<std::string>& args) {
     bookc::CompiledBook book;
     if (!compile(args[0], book)) {
         return 1;
+    }
+    for (const bookc::Diagnostic& d : bookc::checkBook(book)) {
+        std::cerr << d.toString() << '\n';
     }
     std::cout << bookc::describeBook(book);
     return 0;
