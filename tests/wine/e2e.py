@@ -192,6 +192,12 @@ def main():
     path = os.path.join(game, "Tavrel3Quillmoor.dat")
     record = open(path, "rb").read() if os.path.exists(path) else b""
     check(len(record) == 72, "the saved-state file holds 72 bytes (got %d)" % len(record))
+    try:
+        # Wine keeps the file's DOS attributes in an extended attribute: 0x2 is hidden.
+        attributes = int(os.getxattr(path, "user.DOSATTRIB").decode().strip("\0"), 16)
+        check(attributes & 0x2, "the saved-state file was created hidden")
+    except OSError:
+        print("note: this file system keeps no extended attributes; hidden not checked")
     if len(record) == 72:
         paragraph, sound = struct.unpack_from("<hB", record, 0)
         marker = struct.unpack_from("<I", record, 28)[0]
