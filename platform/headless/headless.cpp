@@ -48,8 +48,6 @@ const char* callKindName(CallKind kind) {
 
 HeadlessPlatform::HeadlessPlatform()
     : log_(new Call[kLogCapacity]), controls_(new HeadlessControl[kMaxControls]) {
-    std::memset(log_.get(), 0, sizeof(Call) * kLogCapacity);
-    std::memset(controls_.get(), 0, sizeof(HeadlessControl) * kMaxControls);
 }
 
 Call& HeadlessPlatform::record(CallKind kind) {
