@@ -1,0 +1,707 @@
+// The paths the fuzz targets drive through the reader, shared by the fuzz programs
+// (fuzz/*_fuzzer.cpp) and by the regression tests (tests/regression_*_test.cpp), so that
+// an input that once broke the reader is fed to it in exactly the same way.
+//
+// Each driver takes arbitrary bytes, runs one path on a fresh reader on the headless
+// platform and returns what it found wrong: an empty text when every table, buffer and
+// count stayed inside its limits, else one line per fault. Faults that the sanitizers see
+// (a read or write outside an allocation, undefined behaviour) end the program instead.
+//
+//   runScanText        a paragraph text: scan, lay out, paint, scroll, resize, and choose
+//                      one of its hotwords through the main window
+//   runCondition       items in the states of the first bytes, then the rest as the
+//                      condition of an O command
+//   runSavedState      the bytes as the saved-state file: start-up, the opening sequence,
+//                      the inventory and its items, the item state print, the restart page,
+//                      and shutdown
+//   runBookSource      the bytes as a book source: compile, and when it compiles, check the
+//                      tables, then build every paragraph's page through navigation
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/headless/headless.h"
+#include "shell/reader.h"
+#include "tools/bookc/compiler.h"
+
+namespace qm::fuzz {
+
+// ---- The book and the reader ------------------------------------------------------------
+
+// The Quillmoor book, compiled once from its source in the repository.
+inline const bookc::CompiledBook& quillmoorBook() {
+    static const bookc::CompiledBook* book = [] {
+        auto* b = new bookc::CompiledBook;
+        std::vector<bookc::Diagnostic> diagnostics;
+        if (!bookc::compileBookFile(QM_SOURCE_DIR "/book/quillmoor.book", *b, diagnostics)) {
+            std::fprintf(stderr, "fuzz: the Quillmoor book does not compile\n");
+            for (const bookc::Diagnostic& d : diagnostics) {
+                std::fprintf(stderr, "%s\n", d.toString().c_str());
+            }
+            std::abort();
+        }
+        return b;
+    }();
+    return *book;
+}
+
+// FNV-1a: the choices a driver makes (which hotword, which answer) follow from its input,
+// so that every run of an input takes the same road.
+inline uint32_t inputHash(const uint8_t* data, size_t size) {
+    uint32_t h = 2166136261u;
+    for (size_t i = 0; i < size; ++i) {
+        h = (h ^ data[i]) * 16777619u;
+    }
+    return h;
+}
+
+// A fresh reader on a fresh headless platform. Every picture of the book's table loads,
+// at the size of a story picture, and so do the icon-bar pictures.
+class Session {
+  public:
+    explicit Session(const Book& book) : platform_(std::make_unique<HeadlessPlatform>()) {
+        for (int32_t i = 0; i < book.pictureCount; ++i) {
+            catalog_.push_back(BitmapResource{book.pictures[i].bitmapId, 320, 260});
+        }
+        for (uint16_t id = kIconRestart; id <= kIconNextDisabled; ++id) {
+            catalog_.push_back(BitmapResource{id, 40, 22});
+        }
+        platform_->setBitmapCatalog(catalog_.data(), static_cast<int32_t>(catalog_.size()));
+        reader_ = std::make_unique<Reader>(book, *platform_);
+    }
+
+    HeadlessPlatform& platform() { return *platform_; }
+    Reader& reader() { return *reader_; }
+
+    // The main window as the program makes it on a 768-pixel screen (a 520 by 700 frame),
+    // with its two page fonts and its measured default font, but without the icon bar, and
+    // with the reader as the window's event sink. No page is pending.
+    void openPage() {
+        HeadlessPlatform& p = *platform_;
+        Reader& r = *reader_;
+        p.createMainWindow("Quillmoor", Rect{20, 0, 540, 700}, "&Menu", nullptr, 0);
+        Rect client = p.clientRect();
+        r.window.clientRect = client;
+        r.window.pageRect = Rect{0, 0, client.right, client.bottom - ICON_BAR_HEIGHT};
+        r.window.lightFont = p.createFont(-21, 300);
+        r.window.boldFont = p.createFont(-21, 700);
+        TextMetrics metrics = p.defaultFontMetrics();
+        r.layout.fontHeight = metrics.height;
+        r.layout.averageCharWidth = metrics.averageCharWidth;
+        r.layout.tabUnit = 2 * metrics.averageCharWidth;
+        r.layout.lineHeight = metrics.height;
+        r.layout.rightLimit = r.window.pageRect.right - kRightMargin;
+        r.saved.bytes[kSavedSound] = 1;
+        r.state.rebuildRequested = 0;
+        r.state.pendingScreen = kScreenNone;
+        p.setEventSink(&r);
+        setPageHeight(r, client.bottom);
+    }
+
+  private:
+    std::vector<BitmapResource> catalog_; // outlives the platform that reads it
+    std::unique_ptr<HeadlessPlatform> platform_;
+    std::unique_ptr<Reader> reader_;
+};
+
+// ---- What must always hold ---------------------------------------------------------------
+
+namespace detail {
+
+inline void fault(std::string& out, const std::string& where, const std::string& what) {
+    out += where + ": " + what + "\n";
+}
+
+inline bool terminated(const char* buffer, size_t size) {
+    return std::memchr(buffer, '\0', size) != nullptr;
+}
+
+inline bool inside(int32_t value, int32_t low, int32_t high) {
+    return value >= low && value <= high;
+}
+
+// A text for a report: quoted, with every byte outside printable ASCII as \xNN.
+inline std::string shown(const std::string& text) {
+    std::string out = "\"";
+    for (char ch : text) {
+        auto c = static_cast<unsigned char>(ch);
+        if (c < 32 || c >= 127 || c == '"' || c == '\\') {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        } else {
+            out += ch;
+        }
+    }
+    return out + "\"";
+}
+
+} // namespace detail
+
+// Every count inside its table, every buffer terminated inside itself, every page item
+// pointing into the page, and the platform holding exactly the controls and bitmaps the
+// page knows of (the icon bar's among them). `where` names the step for the report.
+inline std::string checkReader(const Reader& r, const HeadlessPlatform& p,
+                               const std::string& where) {
+    using detail::fault;
+    using detail::inside;
+    using detail::terminated;
+    std::string out;
+
+    const MarkupScanner& s = r.scanner;
+    if (!inside(s.state, kInText, kBetweenWords)) {
+        fault(out, where, "scanner state " + std::to_string(s.state));
+    }
+    if (!inside(s.wordLength, 0, kWordBufferSize - 1)) {
+        fault(out, where, "word buffer length " + std::to_string(s.wordLength));
+    }
+    if (!terminated(s.wordBuffer, kWordBufferSize)) {
+        fault(out, where, "word buffer without its NUL");
+    } else if (std::strlen(s.wordBuffer) != static_cast<size_t>(s.wordLength)) {
+        fault(out, where,
+              "word buffer holds " + std::to_string(std::strlen(s.wordBuffer)) +
+                  " characters, its length says " + std::to_string(s.wordLength));
+    }
+    if (!inside(s.commandLength, 0, kCommandBufferSize - 1)) {
+        fault(out, where, "command buffer length " + std::to_string(s.commandLength));
+    }
+    if (!terminated(s.commandBuffer, kCommandBufferSize)) {
+        fault(out, where, "command buffer without its NUL");
+    }
+    if (!inside(s.argumentCursor, 0, kCommandBufferSize - 1)) {
+        fault(out, where, "argument cursor " + std::to_string(s.argumentCursor));
+    }
+
+    const ConditionEvaluator& e = r.conditions;
+    if (!inside(e.operandCount, 0, kStackSize)) {
+        fault(out, where, "operand count " + std::to_string(e.operandCount));
+    }
+    if (!inside(e.operatorCount, 0, kStackSize)) {
+        fault(out, where, "operator count " + std::to_string(e.operatorCount));
+    }
+
+    const HotwordTable& h = r.hotwords;
+    if (!inside(h.hotwordCount, 0, kMaxHotwords)) {
+        fault(out, where, "hotword count " + std::to_string(h.hotwordCount));
+    }
+    for (int32_t i = 0; i < std::min<int32_t>(h.hotwordCount, kMaxHotwords); ++i) {
+        const Hotword& w = h.records[i];
+        if (w.kind == 'S' &&
+            (!terminated(w.answer1, kAnswerSize) || !terminated(w.answer2, kAnswerSize) ||
+             !terminated(w.answer3, kAnswerSize))) {
+            fault(out, where, "hotword " + std::to_string(i) + ": an answer without its NUL");
+        }
+    }
+
+    const PageControls& c = r.controls;
+    if (!inside(c.fieldCount, 0, kMaxFields)) {
+        fault(out, where, "field count " + std::to_string(c.fieldCount));
+    }
+    if (!inside(c.buttonCount, 0, kMaxButtons)) {
+        fault(out, where, "button count " + std::to_string(c.buttonCount));
+    }
+    int32_t fields = std::clamp<int32_t>(c.fieldCount, 0, kMaxFields);
+    int32_t buttons = std::clamp<int32_t>(c.buttonCount, 0, kMaxButtons);
+    int32_t buttonBitmaps = 0;
+    for (int32_t i = 0; i < buttons; ++i) {
+        const HotwordButton& b = c.buttons[i];
+        if (!terminated(b.text, kButtonTextSize) || !inside(b.textLength, 0, kButtonTextSize - 1)) {
+            fault(out, where, "button " + std::to_string(i) + ": label beyond its record");
+        }
+        buttonBitmaps += b.bitmap != 0 ? 1 : 0;
+    }
+
+    const DisplayList& list = r.displayList;
+    if (!inside(list.count, 0, kDisplayListSize)) {
+        fault(out, where, "display list count " + std::to_string(list.count));
+    }
+    if (!inside(r.textPool.count, 0, kPageTextPoolSize)) {
+        fault(out, where, "page text pool count " + std::to_string(r.textPool.count));
+    }
+    const char* pool = r.textPool.chars;
+    for (int32_t i = 0; i < std::clamp<int32_t>(list.count, 0, kDisplayListSize); ++i) {
+        const PageItem& item = list.items[i];
+        std::string which = "page item " + std::to_string(i);
+        switch (item.kind) {
+        case kItemText:
+        case kItemHeading:
+            if (item.text < pool || item.text >= pool + kPageTextPoolSize ||
+                !terminated(item.text, static_cast<size_t>(pool + kPageTextPoolSize - item.text))) {
+                fault(out, where, which + ": text outside the page text pool");
+            }
+            break;
+        case kItemField:
+            if (item.value >= fields) {
+                fault(out, where, which + ": field " + std::to_string(item.value));
+            }
+            break;
+        case kItemButton:
+            if (item.value >= buttons) {
+                fault(out, where, which + ": button " + std::to_string(item.value));
+            }
+            break;
+        case kItemAlignLeft:
+        case kItemAlignCentre:
+        case kItemAlignRight:
+        case kItemBoldOn:
+        case kItemBoldOff:
+        case kItemParagraphBreak:
+        case kItemLineBreak:
+        case kItemTab:
+        case kItemPicture:
+            break;
+        default:
+            fault(out, where, which + ": kind " + std::to_string(item.kind));
+            break;
+        }
+    }
+
+    const PendingLine& line = r.pending;
+    if (!inside(line.count, 0, kPendingItems)) {
+        fault(out, where, "pending line count " + std::to_string(line.count));
+    }
+    if (!inside(line.poolCount, 0, kLineTextPoolSize)) {
+        fault(out, where, "pending line pool count " + std::to_string(line.poolCount));
+    }
+    if (!terminated(r.paragraphText, kParagraphTextSize)) {
+        fault(out, where, "paragraph text without its NUL");
+    }
+    if (!terminated(r.window.typedAnswer, kTypedAnswerSize)) {
+        fault(out, where, "typed answer without its NUL");
+    }
+
+    const StoryState& story = r.story;
+    if (!inside(story.itemCount, 0, kMaxItems) ||
+        !inside(story.restartPointCount, 0, kMaxRestartPoints)) {
+        fault(out, where, "story state counts");
+    }
+    for (int32_t i = 0; i < std::clamp<int32_t>(story.itemCount, 0, kMaxItems); ++i) {
+        if (story.items[i].held > 1) {
+            fault(out, where,
+                  "item " + std::to_string(i) + " held " + std::to_string(story.items[i].held));
+        }
+    }
+
+    // The platform: nothing deleted twice, and no control or bitmap that the page has
+    // lost track of (the icon bar's buttons and pictures live as long as the window).
+    if (p.doubleDeletes() != 0) {
+        fault(out, where, std::to_string(p.doubleDeletes()) + " deletes of dead handles");
+    }
+    int32_t iconControls = 0;
+    int32_t iconBitmaps = 0;
+    for (int32_t k = 0; k < kIconButtons; ++k) {
+        iconControls += r.window.iconButtons[k] != 0 ? 1 : 0;
+        iconBitmaps += r.window.iconPictures[k] != 0 ? 1 : 0;
+        iconBitmaps += r.window.iconDisabledPictures[k] != 0 ? 1 : 0;
+    }
+    int32_t pageControls = 0;
+    for (int32_t i = 0; i < fields; ++i) {
+        pageControls += c.fieldWindows[i] != 0 ? 1 : 0;
+    }
+    for (int32_t i = 0; i < buttons; ++i) {
+        pageControls += c.buttonWindows[i] != 0 ? 1 : 0;
+    }
+    if (p.windowExists() && p.aliveControls() != iconControls + pageControls) {
+        fault(out, where,
+              std::to_string(p.aliveControls()) + " controls alive, the page knows of " +
+                  std::to_string(iconControls + pageControls));
+    }
+    if (p.windowExists() && p.aliveBitmaps() != iconBitmaps + buttonBitmaps) {
+        fault(out, where,
+              std::to_string(p.aliveBitmaps()) + " bitmaps alive, the page knows of " +
+                  std::to_string(iconBitmaps + buttonBitmaps));
+    }
+    return out;
+}
+
+// ---- The drivers -------------------------------------------------------------------------
+
+constexpr size_t kLongTextLimit = 8192; // longer inputs are cut to this for the long scan
+
+namespace detail {
+
+// Chooses one hotword of the page as the reader would: a button is clicked, an answer
+// field gets a typed text and Return.
+inline void chooseOneHotword(Session& s, uint32_t hash, const std::string& typed) {
+    Reader& r = s.reader();
+    HeadlessPlatform& p = s.platform();
+    int32_t count = std::min<int32_t>(r.hotwords.hotwordCount, kMaxHotwords);
+    if (count <= 0) {
+        return;
+    }
+    const Hotword& h = r.hotwords.records[hash % static_cast<uint32_t>(count)];
+    int32_t id = h.controlId;
+    if (id >= kEditFieldIdBase && id < kHotwordButtonIdBase) {
+        int32_t index = id - kEditFieldIdBase;
+        if (index < r.controls.fieldCount) {
+            std::string text;
+            switch ((hash >> 8) % 3) {
+            case 0:
+                text.assign(h.answer1, strnlen(h.answer1, kAnswerSize));
+                break;
+            case 1:
+                text.assign(h.answer2, strnlen(h.answer2, kAnswerSize));
+                break;
+            default:
+                text = typed;
+                break;
+            }
+            p.typeText(r.controls.fieldWindows[index], text.c_str());
+        }
+        r.onEditKey(id, kKeyReturn);
+    } else {
+        r.onCommand(static_cast<uint32_t>(id), 0);
+    }
+}
+
+inline void scanOnePage(Session& s, const char* text, size_t length, uint32_t hash,
+                        const std::string& typed, const std::string& label, std::string& out) {
+    Reader& r = s.reader();
+    HeadlessPlatform& p = s.platform();
+    // The scanner reads an exact copy, so that a read past the text's NUL is seen; the
+    // paragraph buffer holds the same text, as after an assembly.
+    std::unique_ptr<char[]> copy(new char[length + 1]);
+    std::memcpy(copy.get(), text, length);
+    copy[length] = '\0';
+    size_t kept = std::min<size_t>(length, kParagraphTextSize - 1);
+    std::memcpy(r.paragraphText, text, kept);
+    r.paragraphText[kept] = '\0';
+
+    scanParagraph(r, copy.get());
+    out += checkReader(r, p, label + " scan");
+    paintPage(r);
+    out += checkReader(r, p, label + " paint");
+    r.onVScroll(kScrollPageDown);
+    r.onVScroll(kScrollBottom);
+    out += checkReader(r, p, label + " scroll");
+    // Narrow, then a client area with no room for the page (minimized), then back.
+    const int32_t sizes[][2] = {{176, 150}, {0, 0}, {496, 676}};
+    for (const auto& size : sizes) {
+        r.onSize(size[0], size[1]);
+        p.invalidate();
+        p.update();
+        out += checkReader(r, p, label + " size " + std::to_string(size[0]));
+    }
+    chooseOneHotword(s, hash, typed);
+    out += checkReader(r, p, label + " choice");
+    p.dispatchPosted();
+    out += checkReader(r, p, label + " posted");
+}
+
+} // namespace detail
+
+inline std::string runScanText(const uint8_t* data, size_t size) {
+    std::string out;
+    uint32_t hash = inputHash(data, size);
+    const auto* text = reinterpret_cast<const char*>(data);
+    size_t length = strnlen(text, size);
+    std::string typed(text + (length > 24 ? length - 24 : 0), text + length);
+
+    {
+        Session s(quillmoorBook().book);
+        s.openPage();
+        detail::scanOnePage(s, text, std::min<size_t>(length, kParagraphTextSize - 1), hash, typed,
+                            "text", out);
+    }
+    if (length > kParagraphTextSize - 1) {
+        // The scanner takes any text, not only what the paragraph buffer holds.
+        Session s(quillmoorBook().book);
+        s.openPage();
+        detail::scanOnePage(s, text, std::min(length, kLongTextLimit), hash, typed, "long text",
+                            out);
+    }
+    return out;
+}
+
+// The first bytes give every item of the book a value (any byte) and a held flag (the low
+// bit of the next byte); the rest, up to its first NUL, is the condition after "O".
+inline std::string runCondition(const uint8_t* data, size_t size) {
+    std::string out;
+    // Conditions draw nothing: one platform serves every input, and only its log of
+    // messages is read, so a fresh reader on it is all an input needs.
+    static HeadlessPlatform platform;
+    platform.clearLog();
+    auto reader = std::make_unique<Reader>(quillmoorBook().book, platform);
+    Reader& r = *reader;
+    size_t at = 0;
+    for (int16_t i = 0; i < r.story.itemCount; ++i) {
+        r.story.items[i].value = at < size ? data[at] : 0;
+        ++at;
+        r.story.items[i].held = at < size ? (data[at] & 1) : 0;
+        ++at;
+    }
+    at = std::min(at, size);
+    const auto* rest = reinterpret_cast<const char*>(data) + at;
+    size_t length = std::min<size_t>(strnlen(rest, size - at), kCommandBufferSize - 2);
+
+    // Runs the condition as an O or o command after a chain whose value so far is `before`;
+    // true when the evaluation took an operand from an empty stack (it then reads what the
+    // stack's bottom slot held, so its value may depend on the evaluation before it).
+    auto run = [&](char letter, uint8_t before, bool* result) {
+        MarkupScanner& sc = r.scanner;
+        sc.commandBuffer[0] = letter;
+        std::memcpy(sc.commandBuffer + 1, rest, length);
+        sc.commandBuffer[length + 1] = '\0';
+        sc.commandLength = static_cast<int16_t>(length + 1);
+        sc.lastCondition = before;
+        int32_t first = platform.callCount();
+        *result = executeCommand(r);
+        for (int32_t i = first; i < platform.callCount(); ++i) {
+            const Call& c = platform.call(i);
+            if (c.kind == CallKind::MessageBox &&
+                std::strcmp(c.text, "Can't remove an operand from an empty stack!") == 0) {
+                return true;
+            }
+        }
+        return false;
+    };
+    StoryState story = r.story;
+
+    bool result = false;
+    bool underflow = run('O', 1, &result);
+    uint8_t value = r.scanner.lastCondition;
+    out += checkReader(r, platform, "O");
+    if (result != (value != 0)) {
+        detail::fault(out, "O",
+                      "answered " + std::to_string(result) + " for the value " +
+                          std::to_string(value));
+    }
+    // Nothing else survives an evaluation: the same condition gives the same value again,
+    // when it is tried as an o after a false chain.
+    bool again = false;
+    underflow = run('o', 0, &again) || underflow;
+    if (!underflow && (again != result || r.scanner.lastCondition != value)) {
+        detail::fault(out, "o",
+                      "gave " + std::to_string(r.scanner.lastCondition) + " where O gave " +
+                          std::to_string(value));
+    }
+    out += checkReader(r, platform, "o");
+    // An o after a true condition is false and reads nothing.
+    int32_t before = platform.callCount();
+    if (run('o', 1, &again) || again || r.scanner.lastCondition != 1 ||
+        platform.callCount() != before) {
+        detail::fault(out, "o after a true condition", "was tried");
+    }
+    // A condition reads the items and changes none of them.
+    for (int16_t i = 0; i < r.story.itemCount; ++i) {
+        if (r.story.items[i].value != story.items[i].value ||
+            r.story.items[i].held != story.items[i].held) {
+            detail::fault(out, "O", "item " + std::to_string(i) + " changed");
+        }
+    }
+    return out;
+}
+
+// Offsets of the record that are written back as they were read.
+inline bool savedByteIsReserved(int32_t offset) {
+    if (offset >= 3 && offset < kSavedMarker) {
+        return true;
+    }
+    if (offset >= kSavedItemSlots && offset < kSavedSnapshots) {
+        int32_t inSlot = (offset - kSavedItemSlots) % kSavedItemSlotSize;
+        return inSlot != 4 && inSlot != 5;
+    }
+    return offset > kSavedRestartSaved && offset < SAVED_STATE_SIZE;
+}
+
+constexpr size_t kSavedStateInputLimit = 200;
+
+inline std::string runSavedState(const uint8_t* data, size_t size) {
+    std::string out;
+    size = std::min(size, kSavedStateInputLimit);
+    Session s(quillmoorBook().book);
+    Reader& r = s.reader();
+    HeadlessPlatform& p = s.platform();
+    p.setStateFile(data, static_cast<int32_t>(size));
+
+    int32_t code = -1;
+    if (!startUp(r, &code)) {
+        detail::fault(out, "start-up", "refused to start, exit code " + std::to_string(code));
+        return out;
+    }
+    out += checkReader(r, p, "first paint");
+    if (r.state.currentParagraph < 1 || r.state.currentParagraph > r.book.text.paragraphCount) {
+        detail::fault(out, "start-up",
+                      "starts on paragraph " + std::to_string(r.state.currentParagraph));
+    }
+    // The opening sequence, when the reader starts at the beginning.
+    for (int32_t step = 0; step < 2; ++step) {
+        p.advanceTime(kOpeningDelayMs);
+        out += checkReader(r, p, "opening step " + std::to_string(step));
+    }
+
+    // The inventory, and each of its items opened in turn (one choice per page, so the
+    // inventory is shown again before each).
+    r.onCommand(IDM_INFORMATION, 0);
+    out += checkReader(r, p, "inventory");
+    for (int16_t i = 0; i < std::min<int16_t>(r.story.itemCount, kMaxItems); ++i) {
+        r.onCommand(IDM_INFORMATION, 0);
+        int16_t id = r.screens.inventoryButtons[i];
+        if (id >= kHotwordButtonIdBase) {
+            Handle button = p.controlById(id);
+            p.click(button);
+            out += checkReader(r, p, "inventory item " + std::to_string(i));
+            r.onCommand(IDC_RETURN, 0);
+            out += checkReader(r, p, "return from item " + std::to_string(i));
+        }
+    }
+
+    // The state of every item printed, in running text and in a heading.
+    std::string print = "<H>";
+    for (int16_t i = 0; i < r.story.itemCount; ++i) {
+        print += "<l %" + std::to_string(i) + ">";
+    }
+    print += "<J>";
+    for (int16_t i = 0; i < r.story.itemCount; ++i) {
+        print += "<l %" + std::to_string(i) + "> ";
+    }
+    print += "<G>";
+    scanParagraph(r, print.c_str());
+    p.invalidate();
+    p.update();
+    out += checkReader(r, p, "state print");
+
+    // The restart page offers the restart point that the file recorded; choosing it
+    // brings back the items of the record's snapshot.
+    r.onCommand(IDM_RESTART, 0);
+    for (int32_t i = 0; i < std::min<int32_t>(r.hotwords.hotwordCount, kMaxHotwords); ++i) {
+        if (r.hotwords.records[i].kind == 'u') {
+            r.onCommand(static_cast<uint32_t>(r.hotwords.records[i].controlId), 0);
+            break;
+        }
+    }
+    out += checkReader(r, p, "restart");
+    r.onCommand(IDM_INFORMATION, 0);
+    out += checkReader(r, p, "inventory after the restart");
+    r.onCommand(IDM_HINTS, 0);
+    out += checkReader(r, p, "hints");
+    r.onCommand(IDC_RETURN, 0);
+    out += checkReader(r, p, "return");
+
+    // Shutdown writes the whole record back, and the bytes it does not own as they were.
+    int16_t returnParagraph = r.state.returnParagraph;
+    p.closeWindow();
+    shutDown(r);
+    int32_t written = p.stateFileSize();
+    if (written != std::max<int32_t>(SAVED_STATE_SIZE, static_cast<int32_t>(size))) {
+        detail::fault(out, "shutdown", "the file holds " + std::to_string(written) + " bytes");
+        return out;
+    }
+    const uint8_t* file = p.stateFileData();
+    for (int32_t i = 0; i < written; ++i) {
+        bool kept = i >= SAVED_STATE_SIZE || savedByteIsReserved(i);
+        uint8_t before = static_cast<size_t>(i) < size ? data[i] : 0;
+        if (kept && file[i] != before) {
+            detail::fault(out, "shutdown", "byte " + std::to_string(i) + " changed");
+        }
+    }
+    auto paragraph = static_cast<int16_t>(static_cast<uint16_t>(file[0] | (file[1] << 8)));
+    if (paragraph != returnParagraph || file[kSavedMarker] != SAVED_STATE_MARKER) {
+        detail::fault(out, "shutdown", "paragraph or marker not written");
+    }
+    return out;
+}
+
+// The bytes as a book source. A book that compiles must hold tables the reader can run
+// on: every row, offset and index inside its table, and every paragraph assembling to
+// its source words. Then every paragraph is shown as the reader would show it.
+inline std::string runBookSource(const uint8_t* data, size_t size) {
+    std::string out;
+    std::string source(reinterpret_cast<const char*>(data), size);
+    bookc::CompiledBook compiled;
+    std::vector<bookc::Diagnostic> diagnostics;
+    bool ok = bookc::compileBook("fuzz.book", source, compiled, diagnostics);
+    bool hasError = false;
+    for (size_t i = 0; i < diagnostics.size(); ++i) {
+        hasError = hasError || !diagnostics[i].warning;
+        if (i > 0 && diagnostics[i].line < diagnostics[i - 1].line) {
+            detail::fault(out, "diagnostics", "not sorted by line");
+        }
+        if (diagnostics[i].message.empty()) {
+            detail::fault(out, "diagnostics", "an empty message");
+        }
+    }
+    if (ok == hasError) {
+        detail::fault(out, "compile", ok ? "compiled with errors" : "failed without an error");
+    }
+    if (!ok) {
+        return out;
+    }
+
+    const Book& book = compiled.book;
+    const BookText& text = book.text;
+    for (int16_t k = 0; k < text.segmentCount; ++k) {
+        const Segment& seg = text.segments[k];
+        if (seg.dictionarySize < 0 || seg.dictionarySize > bookc::kMaxDictionaryBytes ||
+            seg.dictionarySize % 2 != 0 ||
+            (seg.dictionarySize > 0 && seg.dictionary[seg.dictionarySize - 1] != '\0')) {
+            detail::fault(out, "segment " + std::to_string(k), "dictionary size or end");
+            return out;
+        }
+        for (int32_t i = 0; i < seg.wordCount; ++i) {
+            if (seg.words[i] >= seg.dictionarySize) {
+                detail::fault(out, "segment " + std::to_string(k), "word outside the dictionary");
+                return out;
+            }
+        }
+    }
+    for (int16_t pn = 1; pn <= text.paragraphCount; ++pn) {
+        const ParagraphEntry& row = text.paragraphs[pn];
+        bool none = row.segment == -1 && row.firstWord == 0 && row.endWord == 0;
+        bool good = row.segment >= 0 && row.segment < text.segmentCount && row.firstWord >= 0 &&
+                    row.firstWord <= row.endWord &&
+                    row.endWord <= text.segments[row.segment].wordCount;
+        if (!none && !good) {
+            detail::fault(out, "paragraph " + std::to_string(pn), "row outside the tables");
+            return out;
+        }
+    }
+    if (book.itemCount > kMaxItems || book.restartPointCount > kMaxRestartPoints) {
+        detail::fault(out, "book", "more items or restart points than the reader has");
+    }
+    for (int16_t i = 0; i < book.itemCount; ++i) {
+        const ItemDefinition& item = book.items[i];
+        if (item.paragraphIndex < 0 || item.paragraphIndex >= text.paragraphCount) {
+            detail::fault(out, "item " + std::to_string(i), "leads outside the book");
+        }
+    }
+    std::ostringstream written;
+    bookc::writeBookSource(compiled, "kFuzzBook", written);
+
+    Session s(book);
+    s.openPage();
+    Reader& r = s.reader();
+    HeadlessPlatform& p = s.platform();
+    for (int16_t pn = 1; pn <= text.paragraphCount; ++pn) {
+        std::string where = "page " + std::to_string(pn);
+        const bookc::SourceParagraph* src = compiled.sourceOf(pn);
+        if ((src != nullptr) != paragraphHasText(book, pn)) {
+            detail::fault(out, where, "text in the table and in the source differ");
+            continue;
+        }
+        GoToParagraph(r, pn, kGoStory);
+        out += checkReader(r, p, where);
+        if (src == nullptr || pn == kInventoryParagraph || pn == kHintsParagraph) {
+            continue;
+        }
+        std::string expected;
+        for (const std::string& w : src->words) {
+            expected += w + " ";
+        }
+        if (expected != r.paragraphText) {
+            detail::fault(out, where,
+                          "assembles to " + detail::shown(r.paragraphText) + ", its source is " +
+                              detail::shown(expected));
+        }
+    }
+    return out;
+}
+
+} // namespace qm::fuzz
