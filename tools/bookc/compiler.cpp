@@ -614,6 +614,10 @@ bool compileBook(const std::string& path, const std::string& source, CompiledBoo
             }
             continue;
         }
+        // The reader's texts end at a NUL: the words after it would be lost.
+        if (line.find('\0') != std::string::npos) {
+            report.error(lineNumber, "a NUL character: the reader's texts cannot hold one");
+        }
         if (line.empty() || line[0] != '@') {
             if (open != nullptr) {
                 open->text += line;
