@@ -420,6 +420,121 @@ inline std::string runScanText(const uint8_t* data, size_t size) {
     return out;
 }
 
+// A second reading of the condition language, from its description rather than as a
+// stack machine: terms joined by '&' and '|' strictly from left to right, '!' before a
+// term, and in each pair of parentheses either one test or a whole condition. It takes
+// only well-formed conditions, with blanks between the tokens (and between '%' and its
+// number) and numbers up to 32767; evaluate() gives -1 for anything else.
+class ConditionModel {
+  public:
+    ConditionModel(const StoryState& story, const char* text, size_t length)
+        : story_(story), text_(text, length) {}
+
+    int evaluate() {
+        int value = condition();
+        blanks();
+        return failed_ || at_ != text_.size() ? -1 : value;
+    }
+
+  private:
+    char peek() const { return at_ < text_.size() ? text_[at_] : '\0'; }
+    void blanks() {
+        while (peek() == ' ') {
+            ++at_;
+        }
+    }
+    bool take(char c) {
+        blanks();
+        if (peek() != c) {
+            failed_ = true;
+            return false;
+        }
+        ++at_;
+        return true;
+    }
+    int32_t number() {
+        blanks();
+        int32_t value = 0;
+        size_t digits = 0;
+        while (peek() >= '0' && peek() <= '9') {
+            value = value * 10 + (peek() - '0');
+            ++at_;
+            if (++digits > 5 || value > INT16_MAX) {
+                failed_ = true;
+                return 0;
+            }
+        }
+        failed_ = failed_ || digits == 0;
+        return value;
+    }
+    const Item* item(int32_t i) const { return i < story_.itemCount ? &story_.items[i] : nullptr; }
+    int32_t valueOf(int32_t i) const { return item(i) != nullptr ? item(i)->value : 0; }
+    int32_t heldOf(int32_t i) const { return item(i) != nullptr ? item(i)->held : 0; }
+
+    int condition() {
+        int value = term();
+        for (;;) {
+            blanks();
+            char op = peek();
+            if (failed_ || (op != '&' && op != '|')) {
+                return value;
+            }
+            ++at_;
+            int right = term();
+            value = op == '&' ? (value != 0 && right != 0) : (value != 0 || right != 0);
+        }
+    }
+    int term() {
+        blanks();
+        if (peek() == '!') {
+            ++at_;
+            return term() == 0 ? 1 : 0;
+        }
+        if (!take('(')) {
+            return 0;
+        }
+        blanks();
+        int value = peek() == '%' || peek() == 'X' ? test() : condition();
+        take(')');
+        return value;
+    }
+    int test() {
+        if (peek() == 'X') {
+            ++at_;
+            take('%');
+            return heldOf(number());
+        }
+        take('%');
+        int32_t i = number();
+        blanks();
+        char op = peek();
+        if (op == 'X') {
+            ++at_;
+            return heldOf(i);
+        }
+        if (op != '=' && op != 'x' && op != 'y') {
+            failed_ = true;
+            return 0;
+        }
+        ++at_;
+        blanks();
+        int32_t right;
+        if (peek() == '%') {
+            ++at_;
+            right = valueOf(number());
+        } else {
+            right = number();
+        }
+        int32_t left = valueOf(i);
+        return op == '=' ? left == right : op == 'x' ? left > right : left < right;
+    }
+
+    const StoryState& story_;
+    std::string text_;
+    size_t at_ = 0;
+    bool failed_ = false;
+};
+
 // The first bytes give every item of the book a value (any byte) and a held flag (the low
 // bit of the next byte); the rest, up to its first NUL, is the condition after "O".
 inline std::string runCondition(const uint8_t* data, size_t size) {
@@ -443,7 +558,8 @@ inline std::string runCondition(const uint8_t* data, size_t size) {
 
     // Runs the condition as an O or o command after a chain whose value so far is `before`;
     // true when the evaluation took an operand from an empty stack (it then reads what the
-    // stack's bottom slot held, so its value may depend on the evaluation before it).
+    // stack's bottom slot held, so its value may depend on the evaluation before it) or
+    // filled a stack (what did not fit was dropped).
     auto run = [&](char letter, uint8_t before, bool* result) {
         MarkupScanner& sc = r.scanner;
         sc.commandBuffer[0] = letter;
@@ -456,7 +572,8 @@ inline std::string runCondition(const uint8_t* data, size_t size) {
         for (int32_t i = first; i < platform.callCount(); ++i) {
             const Call& c = platform.call(i);
             if (c.kind == CallKind::MessageBox &&
-                std::strcmp(c.text, "Can't remove an operand from an empty stack!") == 0) {
+                (std::strcmp(c.text, "Can't remove an operand from an empty stack!") == 0 ||
+                 std::strstr(c.text, "stack overflow") != nullptr)) {
                 return true;
             }
         }
@@ -465,7 +582,7 @@ inline std::string runCondition(const uint8_t* data, size_t size) {
     StoryState story = r.story;
 
     bool result = false;
-    bool underflow = run('O', 1, &result);
+    bool stackTrouble = run('O', 1, &result);
     uint8_t value = r.scanner.lastCondition;
     out += checkReader(r, platform, "O");
     if (result != (value != 0)) {
@@ -473,11 +590,19 @@ inline std::string runCondition(const uint8_t* data, size_t size) {
                       "answered " + std::to_string(result) + " for the value " +
                           std::to_string(value));
     }
+    // A well-formed condition has the value that its reading as a formula gives.
+    int expected = ConditionModel(r.story, rest, length).evaluate();
+    if (expected >= 0 && !stackTrouble && value != expected) {
+        detail::fault(out, "O",
+                      "gave " + std::to_string(value) + " where the condition " +
+                          detail::shown(std::string(rest, length)) + " reads " +
+                          std::to_string(expected));
+    }
     // Nothing else survives an evaluation: the same condition gives the same value again,
     // when it is tried as an o after a false chain.
     bool again = false;
-    underflow = run('o', 0, &again) || underflow;
-    if (!underflow && (again != result || r.scanner.lastCondition != value)) {
+    stackTrouble = run('o', 0, &again) || stackTrouble;
+    if (!stackTrouble && (again != result || r.scanner.lastCondition != value)) {
         detail::fault(out, "o",
                       "gave " + std::to_string(r.scanner.lastCondition) + " where O gave " +
                           std::to_string(value));

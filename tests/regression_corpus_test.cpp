@@ -109,6 +109,45 @@ TEST(RegressionCorpus, TheReaderCheckReportsBrokenLimits) {
     }
 }
 
+// The condition target compares the evaluator with a reading of the condition as a formula;
+// that reading must take the well-formed conditions, with their values, and nothing else.
+TEST(RegressionCorpus, TheConditionModelReadsWellFormedConditionsOnly) {
+    qm::StoryState story{};
+    story.itemCount = 2;
+    story.items[0].value = 2; // item 0 at 2 and held, item 1 at 0 and not held
+    story.items[0].held = 1;
+    struct Case {
+        const char* text;
+        int value; // -1: not taken
+    };
+    const Case cases[] = {
+        {"(%0 = 2)", 1},
+        {"(%1 x %0)", 0},
+        {"!(X %1)", 1},
+        {"((X %0) & (%1 = 0))", 1},
+        {"((%1 = 5) & (X %0))", 0},
+        {"((%0 = 1) | (%0 = 2) | (%0 = 3))", 1},
+        {"( % 0 = 2 )", 1},
+        {"(%0 X) & !(%1 y 1)", 0},
+        {"(%0 = 2) & (%1 = 0) | (%0 = 9)", 1},
+        {"(%0 x 1) | (%1 = 1) & (%0 = 9)", 0},
+        {"(%7 = 0)", 1}, // an item the book does not have reads as 0
+        {"", -1},
+        {"%0 = 2", -1},
+        {"(%0 = 2", -1},
+        {"(%0 = 2))", -1},
+        {"(%0 = (2))", -1},
+        {"(%0 = 2) (%1 = 0)", -1},
+        {"(%0 = 99999)", -1},
+        {"(%0 ? 2)", -1},
+        {"(X 0)", -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(qm::fuzz::ConditionModel(story, c.text, std::strlen(c.text)).evaluate(), c.value)
+            << c.text;
+    }
+}
+
 } // namespace
 
 #endif
