@@ -29,6 +29,7 @@
 
 #include "platform/headless/headless.h"
 #include "shell/reader.h"
+#include "tools/bookc/check.h"
 #include "tools/bookc/compiler.h"
 
 namespace qm::fuzz {
@@ -799,6 +800,12 @@ inline std::string runBookSource(const uint8_t* data, size_t size) {
     }
     std::ostringstream written;
     bookc::writeBookSource(compiled, "kFuzzBook", written);
+    // The author's check runs every command of the book on a reader; it only warns.
+    for (const bookc::Diagnostic& d : bookc::checkBook(compiled)) {
+        if (!d.warning) {
+            detail::fault(out, "check", "an error: " + detail::shown(d.toString()));
+        }
+    }
 
     Session s(book);
     s.openPage();
