@@ -268,7 +268,7 @@ void SdlPlatform::editScrollToCaret(Control& c) {
     int w = 0;
     int h = 0;
     if (!before.empty()) {
-        TTF_SizeUTF8(uiFont_, before.c_str(), &w, &h);
+        TTF_SizeUTF8(editFont_, before.c_str(), &w, &h);
     }
     if (w - c.scrollX > inner - 1) {
         c.scrollX = w - inner + 1 + inner / 4; // a quarter of the field is kept ahead
@@ -278,7 +278,7 @@ void SdlPlatform::editScrollToCaret(Control& c) {
     }
     int total = 0;
     if (!c.text.empty()) {
-        TTF_SizeUTF8(uiFont_, c.text.c_str(), &total, &h);
+        TTF_SizeUTF8(editFont_, c.text.c_str(), &total, &h);
     }
     if (total - c.scrollX < inner - 1) {
         c.scrollX = std::max(0, total - inner + 1);
@@ -293,7 +293,7 @@ void SdlPlatform::editCaretFromX(Control& c, int32_t clientX) {
     for (size_t i = 1; i <= c.text.size(); ++i) {
         int w = 0;
         int h = 0;
-        TTF_SizeUTF8(uiFont_, c.text.substr(0, i).c_str(), &w, &h);
+        TTF_SizeUTF8(editFont_, c.text.substr(0, i).c_str(), &w, &h);
         int32_t d = w - x < 0 ? x - w : w - x;
         if (d < bestDistance) {
             bestDistance = d;
@@ -1204,11 +1204,11 @@ void SdlPlatform::drawControl(SDL_Surface* target, Handle handle, Control& c, in
         frame(target, r, kBlack, kBlack);
         SDL_Rect inner{r.x + 1, r.y + 1, r.w - 2, r.h - 2};
         SDL_Rect innerClip = intersect(inner, clip);
-        int32_t fh = TTF_FontHeight(uiFont_);
+        int32_t fh = TTF_FontHeight(editFont_);
         int32_t tx = inner.x + kEditMargin - c.scrollX;
         int32_t ty = inner.y + (inner.h - fh) / 2;
         if (!c.text.empty()) {
-            drawTextRun(target, uiFont_, toUtf8(c.text.c_str(), -1), tx, ty,
+            drawTextRun(target, editFont_, toUtf8(c.text.c_str(), -1), tx, ty,
                         c.enabled ? kBlack : kShadow, nullptr, &innerClip);
         }
         if (focus_ == handle && caretOn_ && windowFocused_ && c.enabled) {
@@ -1216,7 +1216,7 @@ void SdlPlatform::drawControl(SDL_Surface* target, Handle handle, Control& c, in
             int h = 0;
             std::string before = c.text.substr(0, static_cast<size_t>(c.caret));
             if (!before.empty()) {
-                TTF_SizeUTF8(uiFont_, before.c_str(), &w, &h);
+                TTF_SizeUTF8(editFont_, before.c_str(), &w, &h);
             }
             ClipScope caretClip(target, &innerClip);
             fill(target, SDL_Rect{tx + w, ty, 1, fh}, kBlack);

@@ -211,7 +211,8 @@ TTF_Font* SdlPlatform::pageFont(int32_t pixels, bool bold) {
 
 bool SdlPlatform::openFonts() {
     uiFont_ = pageFont(kUiFontSize, false);
-    if (uiFont_ == nullptr) {
+    editFont_ = pageFont(kEditFontSize, false);
+    if (uiFont_ == nullptr || editFont_ == nullptr) {
         error_ = std::string("cannot open the embedded font: ") + TTF_GetError();
         return false;
     }

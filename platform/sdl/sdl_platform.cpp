@@ -703,45 +703,53 @@ void SdlPlatform::killTimer(int32_t id) {
 
 // ---- Message boxes --------------------------------------------------------------------------
 
-void SdlPlatform::messageBox(const char* text, const char* caption) {
-    const char* title = caption != nullptr ? caption : "Error";
-    std::string body = toUtf8(text != nullptr ? text : "", -1);
-    std::string head = toUtf8(title, -1);
-    if (!options_.messageBoxes || SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, head.c_str(),
-                                                           body.c_str(), nullptr) != 0) {
-        // No box can be shown here: the message goes to standard error and counts as read.
-        std::fprintf(stderr, "%s: %s\n", head.c_str(), body.c_str());
-        return;
-    }
-    // What the reader did to the main window while the box was up is dropped.
-    SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
-    dirty_ = true;
-}
+// The boxes in the window's own colours: grey face, black text, a dark frame.
+const SDL_MessageBoxColorScheme kBoxColours = {{
+    {212, 208, 200}, // background
+    {0, 0, 0},       // text
+    {64, 64, 64},    // button border
+    {212, 208, 200}, // button background
+    {255, 255, 255}, // button selected
+}};
 
-bool SdlPlatform::confirm(const char* text, const char* caption) {
-    const char* title = caption != nullptr ? caption : "Error";
+int SdlPlatform::showBox(const char* text, const char* caption, bool yesNo) {
     std::string body = toUtf8(text != nullptr ? text : "", -1);
-    std::string head = toUtf8(title, -1);
-    const SDL_MessageBoxButtonData buttons[] = {
+    std::string head = toUtf8(caption != nullptr ? caption : "Error", -1);
+    const SDL_MessageBoxButtonData ok[] = {
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 1,
+         "OK"},
+    };
+    const SDL_MessageBoxButtonData yesAndNo[] = {
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
         {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
     };
     SDL_MessageBoxData data{};
     data.flags = SDL_MESSAGEBOX_INFORMATION | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
-    data.window = nullptr;
+    data.window = nullptr; // no owner window
     data.title = head.c_str();
     data.message = body.c_str();
-    data.numbuttons = 2;
-    data.buttons = buttons;
-    int answer = 0;
+    data.numbuttons = yesNo ? 2 : 1;
+    data.buttons = yesNo ? yesAndNo : ok;
+    data.colorScheme = &kBoxColours;
+    int answer = -1;
     if (!options_.messageBoxes || SDL_ShowMessageBox(&data, &answer) != 0) {
-        // No box can be shown: the question goes to standard error and is answered No.
-        std::fprintf(stderr, "%s: %s [No]\n", head.c_str(), body.c_str());
-        return false;
+        // No box can be shown here: the text goes to standard error; an OK box counts as
+        // read, a question as answered No.
+        std::fprintf(stderr, "%s: %s%s\n", head.c_str(), body.c_str(), yesNo ? " [No]" : "");
+        return -1;
     }
+    // What the reader did to the main window while the box was up is dropped.
     SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
     dirty_ = true;
-    return answer == 1;
+    return answer;
+}
+
+void SdlPlatform::messageBox(const char* text, const char* caption) {
+    showBox(text, caption, false);
+}
+
+bool SdlPlatform::confirm(const char* text, const char* caption) {
+    return showBox(text, caption, true) == 1;
 }
 
 // ---- The system -----------------------------------------------------------------------------

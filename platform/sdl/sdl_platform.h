@@ -58,6 +58,7 @@ class SdlPlatform final : public Platform {
     static constexpr int32_t kMenuBarHeight = 20;
     static constexpr int32_t kScrollBarWidth = 17;
     static constexpr int32_t kUiFontSize = 13;
+    static constexpr int32_t kEditFontSize = 16;
 
     explicit SdlPlatform(const SdlOptions& options);
     ~SdlPlatform();
@@ -230,6 +231,8 @@ class SdlPlatform final : public Platform {
     void closeWindow();
     void raiseWindow();
     void pushUserEvent(int32_t code, int32_t value);
+    // A modal box with OK, or Yes and No: the button's answer, or -1 when none is shown.
+    int showBox(const char* text, const char* caption, bool yesNo);
 
     // Controls.
     Control* live(Handle handle);
@@ -320,6 +323,7 @@ class SdlPlatform final : public Platform {
 
     std::vector<Font> fonts_;
     TTF_Font* uiFont_ = nullptr;
+    TTF_Font* editFont_ = nullptr; // the text in edit fields
     TextMetrics defaultMetrics_{16, 7};
     std::unordered_map<int32_t, TTF_Font*> fontBySize_; // pixels * 2 + bold; owned
 

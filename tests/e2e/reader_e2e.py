@@ -1,0 +1,562 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the desktop reader: the real program under Xvfb, driven with
+xdotool as a reader would drive it, watched through screenshots whose pixels are read.
+
+Run under an X server (the CMake tests use xvfb-run):
+    reader_e2e.py SCENARIO PROGRAM BOOK_SOURCE ARTEFACT_DIR
+
+Scenarios:
+    opening    the opening sequence, a long page scrolled, a hotword chosen, Exit
+    answer     an answer typed into a field and entered, Exit
+    inventory  the inventory and an item's page, the sound screen, "Start at the
+               Beginning" confirmed, Exit; the saved-state file checked byte by byte
+    second     a second copy while one runs; SIGTERM saves
+Every screenshot is kept in ARTEFACT_DIR/SCENARIO/.
+"""
+
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+STATE_FILE = "Tavrel3Quillmoor.dat"
+MENU_BAR = 20      # the backend's menu bar, above the client area
+SCROLL_BAR = 17    # the scroll bar, right of it
+ICON_BAR = 25      # the core's icon bar, at the bottom of the client area
+FACE = (212, 208, 200)
+WHITE = (255, 255, 255)
+BLACK = (0, 0, 0)
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+# ---- The book ------------------------------------------------------------------------------
+
+class Book:
+    """What the tests need to know of the book, read from its source."""
+
+    def __init__(self, path):
+        self.title = ""
+        self.items = []
+        self.paragraphs = {}
+        current = None
+        with open(path, encoding="utf-8") as f:
+            for line in f:
+                if line.startswith("#"):
+                    continue
+                if line.startswith("@title "):
+                    self.title = line[len("@title "):].strip()
+                elif line.startswith("@item "):
+                    m = re.match(r'@item (\d+) "([^"]*)"', line)
+                    if m:
+                        self.items.append(m.group(2))
+                elif line.startswith("@paragraph "):
+                    current = int(line.split()[1])
+                    self.paragraphs[current] = ""
+                elif line.startswith("@"):
+                    current = None
+                elif current is not None:
+                    self.paragraphs[current] += line
+
+    def first_hotword_target(self, p):
+        """The paragraph that the first <M "label" t> of paragraph p leads to."""
+        m = re.search(r'<M "[^"]*" (\d+)>', self.paragraphs.get(p, ""))
+        return int(m.group(1)) + 1 if m else None
+
+    def answer_field(self):
+        """(paragraph, an answer, the paragraph it leads to) of the first answer field."""
+        for p in sorted(self.paragraphs):
+            m = re.search(r"<S \(([^)]*)\) (\d+)", self.paragraphs[p])
+            if m:
+                return p, m.group(1), int(m.group(2)) + 1
+        return None
+
+    def plain_story_page(self):
+        """A story page that changes nothing: no items, conditions, chances or fields."""
+        for p in sorted(self.paragraphs):
+            text = self.paragraphs[p]
+            if p < 8 or not re.search(r'<M "', text):
+                continue
+            if re.search(r"<[NQRrsSLdOoEu]\b", text) or re.search(r"<[NQRrsSLdOoEu] ", text):
+                continue
+            return p
+        return None
+
+
+# ---- The screen ----------------------------------------------------------------------------
+
+class Shot:
+    """A screenshot of the root window, and the reader window's client area in it."""
+
+    def __init__(self, path, window):
+        self.path = path
+        raw = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], check=True,
+                             capture_output=True).stdout
+        size = subprocess.run(["identify", "-format", "%w %h", path], check=True,
+                              capture_output=True, text=True).stdout.split()
+        self.width, self.height = int(size[0]), int(size[1])
+        self.raw = raw
+        x, y, w, h = window
+        self.cx, self.cy = x, y + MENU_BAR
+        self.cw, self.ch = w - SCROLL_BAR, h - MENU_BAR
+
+    def at(self, x, y):
+        """The pixel at client (x, y)."""
+        i = ((self.cy + y) * self.width + self.cx + x) * 3
+        return tuple(self.raw[i:i + 3])
+
+    def dark_fraction(self, top, bottom, left=4, right=None):
+        right = self.cw - 4 if right is None else right
+        dark = total = 0
+        for y in range(top, bottom):
+            for x in range(left, right, 2):
+                p = self.at(x, y)
+                total += 1
+                dark += 1 if sum(p) < 150 else 0
+        return dark / max(total, 1)
+
+    def colourful_fraction(self, top, bottom, left, right):
+        """Pixels that are neither white, grey nor black: a picture."""
+        n = total = 0
+        for y in range(top, bottom, 2):
+            for x in range(left, right, 2):
+                r, g, b = self.at(x, y)
+                total += 1
+                n += 1 if max(r, g, b) - min(r, g, b) > 24 else 0
+        return n / max(total, 1)
+
+    def heading_band(self):
+        """The page's heading as a dark band across its top."""
+        return self.dark_fraction(3, 12) > 0.6
+
+    def icon_bar(self):
+        """Six raised buttons along the bottom: a black outline and the grey face."""
+        top = self.ch - ICON_BAR
+        outline = sum(1 for x in range(0, self.cw, 3) if self.at(x, top) == BLACK)
+        face = sum(1 for x in range(0, self.cw, 3) if self.at(x, top + 12) == FACE)
+        return outline > self.cw // 3 * 0.8 and face > self.cw // 3 * 0.3
+
+    def boxes(self, inside, inner=None):
+        """Rectangles with a one-pixel black outline whose pixel just inside the top left
+        corner is `inside` (and two pixels further in, `inner`), in the page above the
+        icon bar: (left, top, right, bottom) in client coordinates."""
+        found = []
+        limit = self.ch - ICON_BAR
+        for y in range(0, limit - 4):
+            x = 0
+            while x < self.cw - 20:
+                if self.at(x, y) != BLACK or (x > 0 and self.at(x - 1, y) == BLACK):
+                    x += 1
+                    continue
+                end = x
+                while end + 1 < self.cw and self.at(end + 1, y) == BLACK:
+                    end += 1
+                if (end - x >= 14 and self.at(x + 1, y + 1) == inside
+                        and (inner is None or self.at(x + 3, y + 3) == inner)):
+                    # Down the left edge to the bottom edge (boxes may touch below).
+                    bottom = y + 1
+                    while (bottom + 1 < limit and self.at(x, bottom + 1) == BLACK
+                           and self.at(x + 1, bottom) != BLACK):
+                        bottom += 1
+                    if bottom - y >= 10 and self.at(x + 1, bottom) == BLACK:
+                        found.append((x, y, end, bottom))
+                x = end + 1
+        return found
+
+    def hotwords(self):
+        return self.boxes(FACE)
+
+    def push_buttons(self):
+        return self.boxes(WHITE, FACE)
+
+    def edit_fields(self):
+        return self.boxes(WHITE, WHITE)
+
+    def check_boxes(self):
+        """The sunken wells of check boxes: (left, top, ticked)."""
+        grey, dark = (128, 128, 128), (64, 64, 64)
+        wells = []
+        for y in range(0, self.ch - ICON_BAR - 13):
+            for x in range(0, self.cw - 13):
+                if (self.at(x, y) == grey and self.at(x + 11, y) == grey
+                        and self.at(x + 1, y + 1) == dark and self.at(x + 10, y + 1) == dark
+                        and self.at(x, y + 11) == grey and self.at(x + 6, y + 12) == WHITE):
+                    inkless = all(self.at(x + i, y + j) in (WHITE, FACE)
+                                  for i in range(2, 11) for j in range(2, 11))
+                    wells.append((x, y, not inkless))
+        return wells
+
+
+class Reader:
+    """One run of the program in a folder."""
+
+    def __init__(self, program, folder, artefacts, book, name="reader"):
+        self.program = program
+        self.folder = folder
+        self.artefacts = artefacts
+        self.book = book
+        self.name = name
+        self.process = None
+        self.window = None
+        self.wid = None
+        self.shots = 0
+
+    def start(self):
+        env = dict(os.environ, SDL_RENDER_DRIVER="software", SDL_AUDIODRIVER="dummy")
+        self.log = open(os.path.join(self.artefacts, self.name + ".log"), "w")
+        self.process = subprocess.Popen([self.program], cwd=self.folder, env=env,
+                                        stdout=self.log, stderr=subprocess.STDOUT)
+        self.wid = self.find_window()
+        check(self.wid is not None, "the reader's window did not appear")
+        self.window = self.geometry()
+        return self
+
+    def find_window(self, timeout=10.0):
+        end = time.time() + timeout
+        while time.time() < end:
+            if self.process.poll() is not None:
+                return None
+            out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
+                                  "^" + re.escape(self.book.title) + "$"],
+                                 capture_output=True, text=True).stdout.split()
+            if out:
+                return out[0]
+            time.sleep(0.1)
+        return None
+
+    def geometry(self):
+        out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", self.wid],
+                             capture_output=True, text=True, check=True).stdout
+        v = dict(line.split("=") for line in out.split())
+        return int(v["X"]), int(v["Y"]), int(v["WIDTH"]), int(v["HEIGHT"])
+
+    def shot(self, label, settle=0.5):
+        time.sleep(settle)
+        self.shots += 1
+        path = os.path.join(self.artefacts, "%02d-%s.png" % (self.shots, label))
+        subprocess.run(["import", "-window", "root", path], check=True)
+        return Shot(path, self.window)
+
+    def click_client(self, x, y, button=1):
+        wx, wy = self.window[0], self.window[1] + MENU_BAR
+        subprocess.run(["xdotool", "mousemove", str(wx + x), str(wy + y), "click", str(button)],
+                       check=True)
+
+    def click_box(self, box):
+        self.click_client((box[0] + box[2]) // 2, (box[1] + box[3]) // 2)
+
+    def click_icon(self, position):
+        """The icon bar's buttons: 0 ?, 1 Rstrt, 2 Info, 3 Rtrn, 4 Prev, 5 Next."""
+        cw = self.window[2] - SCROLL_BAR
+        ch = self.window[3] - MENU_BAR
+        w = cw // 6
+        self.click_client(position * w + w // 2, ch - ICON_BAR // 2)
+
+    def keys(self, *keys):
+        subprocess.run(["xdotool", "windowfocus", "--sync", self.wid], check=True)
+        for k in keys:
+            subprocess.run(["xdotool", "key", "--delay", "60", k], check=True)
+            time.sleep(0.15)
+
+    def type(self, text):
+        subprocess.run(["xdotool", "windowfocus", "--sync", self.wid], check=True)
+        subprocess.run(["xdotool", "type", "--delay", "60", text], check=True)
+
+    def wait_exit(self, timeout=5.0):
+        try:
+            return self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def stop(self):
+        if self.process is not None and self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        if getattr(self, "log", None):
+            self.log.close()
+
+
+def message_box(title, timeout=5.0):
+    """The window id of a message box with this title, once it is up."""
+    end = time.time() + timeout
+    while time.time() < end:
+        out = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True,
+                             text=True).stdout
+        for line in out.splitlines():
+            if '"%s"' % title in line:
+                return line.split()[0]
+        time.sleep(0.1)
+    return None
+
+
+def le16(b, at):
+    return b[at] | b[at + 1] << 8
+
+
+def le32(b, at):
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | b[at + 3] << 24
+
+
+def record(paragraph, sound=1, fill=0):
+    """A saved-state record; reserved bytes hold `fill` plus their offset when fill is set."""
+    b = bytearray((fill + i) & 0xFF if fill else 0 for i in range(72))
+    b[0], b[1] = paragraph & 0xFF, paragraph >> 8
+    b[2] = sound
+    b[28:32] = (84).to_bytes(4, "little")
+    for slot in (32, 48):
+        b[slot + 4] = 0
+        b[slot + 5] = 0
+    b[64:69] = bytes(5)
+    return b
+
+
+def read_state(folder):
+    with open(os.path.join(folder, STATE_FILE), "rb") as f:
+        return f.read()
+
+
+# ---- Scenarios -----------------------------------------------------------------------------
+
+def opening(program, book, folder, artefacts):
+    r = Reader(program, folder, artefacts, book).start()
+    try:
+        check(r.window[:2] == (20, 0), "the window stands at %s, not at (20, 0)" % (r.window[:2],))
+        s = r.shot("presents", 0.8)
+        check(s.icon_bar(), "no icon bar on the presents screen")
+        check(not s.heading_band(), "the presents screen has no heading")
+        check(s.colourful_fraction(20, s.ch // 3, s.cw // 4, 3 * s.cw // 4) > 0.2,
+              "no logo picture on the presents screen")
+        s = r.shot("title", 2.1)
+        check(s.colourful_fraction(0, s.ch // 3, s.cw // 4, 3 * s.cw // 4) > 0.2,
+              "no title picture on the title screen")
+        s = r.shot("book-information", 2.1)
+        check(len(s.push_buttons()) == 1, "the book information screen has one push button, "
+              "INSTRUCTIONS; found %d" % len(s.push_buttons()))
+        r.click_icon(5)  # Next: the story begins
+        s = r.shot("beginning")
+        check(s.heading_band(), "no dark heading band at the top of paragraph 2")
+        check(s.icon_bar(), "no icon bar on paragraph 2")
+        visible = s.hotwords()
+        # The long first page: its hotword lies below the bottom until the page scrolls.
+        r.click_client(s.cw // 2, s.ch // 2, 5)  # the mouse wheel, one notch down
+        s2 = r.shot("wheel")
+        check(not s2.heading_band(), "the wheel did not scroll the page")
+        r.keys("End")
+        s3 = r.shot("scrolled-to-end")
+        words = s3.hotwords()
+        check(len(words) >= 1, "no hotword button on paragraph 2 scrolled to its end")
+        check(len(words) >= len(visible), "scrolling lost hotwords")
+        r.keys("Home")
+        s4 = r.shot("back-at-top")
+        check(s4.heading_band(), "Home did not bring the heading back")
+        r.keys("End")
+        s3 = r.shot("scrolled-to-end-again")
+        words = s3.hotwords()
+        check(words, "no hotword after End")
+        r.click_box(words[0])
+        s5 = r.shot("chosen")
+        check(s5.heading_band(), "the chosen page has no heading band at its top")
+        r.keys("alt+m")
+        s6 = r.shot("menu", 0.3)
+        check(s6.at(30, 20) != s5.at(30, 20) or s6.at(30, 60) != s5.at(30, 60),
+              "Alt+M did not open the menu")
+        r.keys("e")
+        code = r.wait_exit()
+        check(code == 0, "Exit from the menu ended with %s" % code)
+        state = read_state(folder)
+        check(len(state) == 72, "the saved state is %d bytes" % len(state))
+        target = book.first_hotword_target(2)
+        check(le16(state, 0) == target, "saved paragraph %d, expected %d" % (le16(state, 0), target))
+        check(state[2] == 1, "sound is saved as %d in a first run" % state[2])
+        check(le32(state, 28) == 84, "no marker")
+        check(state[68] == 1, "paragraph 2 records the restart point")
+    finally:
+        r.stop()
+
+
+def answer(program, book, folder, artefacts):
+    field = book.answer_field()
+    if field is None:
+        print("SKIP: the book has no answer field")
+        return SKIP
+    page, text, target = field
+    with open(os.path.join(folder, STATE_FILE), "wb") as f:
+        f.write(record(page))
+    r = Reader(program, folder, artefacts, book).start()
+    try:
+        s = r.shot("answer-page", 0.8)
+        check(s.heading_band(), "no heading band on paragraph %d" % page)
+        fields = s.edit_fields()
+        if not fields:
+            r.keys("End")
+            s = r.shot("answer-page-end")
+            fields = s.edit_fields()
+        check(len(fields) == 1, "paragraph %d shows %d answer fields" % (page, len(fields)))
+        left, top, right, bottom = fields[0]
+        check(bottom - top >= 18, "the answer field is %d pixels high" % (bottom - top))
+        # The field has the keyboard: the reader types at once.
+        r.type("zz")
+        r.keys("BackSpace", "BackSpace")
+        r.type(text.upper())
+        s = r.shot("answer-typed")
+        before = s.dark_fraction(top + 2, bottom - 1, left + 2, right - 1)
+        check(before > 0.02, "the typed answer does not show in the field")
+        r.keys("Return")
+        s = r.shot("answer-entered")
+        check(s.heading_band(), "no heading band after the answer")
+        check(not s.edit_fields(), "the answer field is still there")
+        r.keys("alt+m", "e")
+        code = r.wait_exit()
+        check(code == 0, "Exit ended with %s" % code)
+        state = read_state(folder)
+        check(le16(state, 0) == target,
+              "the answer %r led to paragraph %d, not %d" % (text, le16(state, 0), target))
+    finally:
+        r.stop()
+
+
+def inventory(program, book, folder, artefacts):
+    page = book.plain_story_page()
+    if page is None or len(book.items) < 2:
+        print("SKIP: the book has no plain story page or fewer than two items")
+        return SKIP
+    seeded = record(page, fill=0xA0)
+    seeded[36], seeded[37] = 1, 1      # item 0 held, in state 1
+    seeded[52], seeded[53] = 2, 1      # item 1 held, in state 2
+    seeded[64:69] = bytes([1, 1, 1, 2, 1])  # the restart point, saved with both held
+    trailing = b"TRAILING-BYTES"
+    with open(os.path.join(folder, STATE_FILE), "wb") as f:
+        f.write(bytes(seeded) + trailing)
+    r = Reader(program, folder, artefacts, book).start()
+    try:
+        s = r.shot("story-page", 0.8)
+        check(s.heading_band(), "no heading band on paragraph %d" % page)
+        r.click_icon(2)  # Info: the inventory
+        s = r.shot("inventory")
+        check(not s.heading_band(), "the inventory has no heading")
+        items = s.hotwords()
+        check(len(items) == 2, "the inventory shows %d item buttons, not 2" % len(items))
+        r.click_box(items[0])
+        s = r.shot("item-page")
+        check(s.heading_band(), "the item's page has no heading band")
+        r.click_icon(3)  # Rtrn: back to the story page
+        s = r.shot("returned")
+        check(s.heading_band(), "Rtrn did not come back to the story page")
+
+        r.keys("alt+m", "s")  # the sound screen
+        s = r.shot("sounds")
+        wells = s.check_boxes()
+        check(len(wells) == 1, "the sound screen shows %d check boxes" % len(wells))
+        check(wells[0][2], "Sound is not ticked though it is on")
+        r.click_client(wells[0][0] + 6, wells[0][1] + 6)
+        s = r.shot("sound-unticked")
+        wells = s.check_boxes()
+        check(len(wells) == 1 and not wells[0][2], "a click did not untick Sound")
+        buttons = s.push_buttons()
+        check(len(buttons) == 1, "the sound screen shows %d push buttons, not Ok" % len(buttons))
+        r.click_box(buttons[0])
+        s = r.shot("after-ok")
+        check(s.heading_band(), "Ok did not return to the story page")
+
+        r.keys("alt+m", "b")  # Start at the Beginning
+        box = message_box("Beginning of Book")
+        check(box is not None, "no confirmation box")
+        r.shot("confirm", 0.3)
+        subprocess.run(["xdotool", "windowfocus", "--sync", box], check=False)
+        subprocess.run(["xdotool", "key", "Return"], check=True)
+        s = r.shot("beginning-again", 0.8)
+        check(message_box("Beginning of Book", 0.5) is None, "the confirmation box stayed")
+        check(s.heading_band(), "paragraph 2 has no heading band")
+
+        r.keys("alt+m", "e")
+        code = r.wait_exit()
+        check(code == 0, "Exit ended with %s" % code)
+        state = read_state(folder)
+        check(len(state) == 72 + len(trailing), "the file is %d bytes, not %d: it was cut"
+              % (len(state), 72 + len(trailing)))
+        check(state[72:] == trailing, "the bytes after the record changed")
+        expected = bytearray(seeded)
+        expected[0:2] = (2).to_bytes(2, "little")  # back at the beginning
+        expected[2] = 0                            # sound off, from the sound screen
+        expected[36:38] = bytes(2)                 # the items reset and not held
+        expected[52:54] = bytes(2)
+        expected[64:69] = bytes([0, 0, 0, 0, 1])   # paragraph 2 records the restart point
+        for i in range(72):
+            check(state[i] == expected[i], "byte %d is %d, expected %d" % (i, state[i], expected[i]))
+    finally:
+        r.stop()
+
+
+def second(program, book, folder, artefacts):
+    first = Reader(program, folder, artefacts, book, "first").start()
+    try:
+        first.shot("first-copy", 0.5)
+        env = dict(os.environ, SDL_RENDER_DRIVER="software", SDL_AUDIODRIVER="dummy")
+        started = time.time()
+        code = subprocess.run([program], cwd=folder, env=env, timeout=15,
+                              capture_output=True).returncode
+        check(code == 1, "the second copy ended with %s, not 1" % code)
+        check(time.time() - started < 5, "the second copy took too long")
+        check(first.process.poll() is None, "the first copy did not keep running")
+        windows = subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
+                                  "^" + re.escape(book.title) + "$"],
+                                 capture_output=True, text=True).stdout.split()
+        check(windows == [first.wid], "windows after the second copy: %s" % windows)
+        s = first.shot("first-copy-raised")
+        check(s.icon_bar(), "the first copy's window is not drawn")
+        # SIGTERM ends it the normal way: the state is saved.
+        first.process.send_signal(signal.SIGTERM)
+        code = first.wait_exit()
+        check(code == 0, "SIGTERM ended the reader with %s" % code)
+        state = read_state(folder)
+        check(len(state) == 72 and le32(state, 28) == 84 and le16(state, 0) == 2,
+              "the state after SIGTERM: %s" % state.hex())
+    finally:
+        first.stop()
+
+
+SCENARIOS = {"opening": opening, "answer": answer, "inventory": inventory, "second": second}
+
+
+def main():
+    if len(sys.argv) != 5 or sys.argv[1] not in SCENARIOS:
+        print(__doc__)
+        return 2
+    name, program, source, artefacts = sys.argv[1:]
+    for tool in ("xdotool", "import", "convert", "xwininfo"):
+        if shutil.which(tool) is None:
+            print("SKIP: %s is not installed" % tool)
+            return SKIP
+    book = Book(source)
+    artefacts = os.path.join(artefacts, name)
+    shutil.rmtree(artefacts, ignore_errors=True)
+    os.makedirs(artefacts)
+    folder = tempfile.mkdtemp(prefix="quillmoor-e2e-")
+    try:
+        result = SCENARIOS[name](os.path.abspath(program), book, folder, artefacts)
+    except Failure as e:
+        print("FAIL (%s): %s" % (name, e))
+        print("screenshots in", artefacts)
+        return 1
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+    if result == SKIP:
+        return SKIP
+    print("PASS (%s); screenshots in %s" % (name, artefacts))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
