@@ -249,10 +249,14 @@ int main(int argc, char** argv) {
     }
 
     std::vector<double> navigateMedians;
+    std::vector<double> firstVisits; // the first build of each page: nothing cached yet
     const PageTimes* longest = nullptr;
     const PageTimes* slowest = nullptr;
     for (const PageTimes& page : pages) {
         navigateMedians.push_back(median(page.navigate));
+        if (!page.navigate.empty()) {
+            firstVisits.push_back(page.navigate.front());
+        }
         if (longest == nullptr || page.contentHeight > longest->contentHeight) {
             longest = &page;
         }
@@ -289,9 +293,13 @@ int main(int argc, char** argv) {
                 rounds);
     std::printf("  median of the pages            median %7.2f ms   max %7.2f ms\n",
                 median(navigateMedians), maximum(navigateMedians));
+    std::printf("  first visit of each page       median %7.2f ms   max %7.2f ms\n",
+                median(firstVisits), maximum(firstVisits));
     if (longest != nullptr) {
-        std::printf("  longest page, paragraph %-3d    median %7.2f ms   (%d pixels high)\n",
-                    longest->paragraph, median(longest->navigate), longest->contentHeight);
+        std::printf("  longest page, paragraph %-3d    median %7.2f ms   first %7.2f ms   (%d "
+                    "pixels high)\n",
+                    longest->paragraph, median(longest->navigate), longest->navigate.front(),
+                    longest->contentHeight);
     }
     if (slowest != nullptr) {
         std::printf("  slowest page, paragraph %-3d    median %7.2f ms\n", slowest->paragraph,

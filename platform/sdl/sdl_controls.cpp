@@ -1260,12 +1260,7 @@ void SdlPlatform::present() {
         return;
     }
     composeWindow();
-    if (renderer_ != nullptr && texture_ != nullptr) {
-        SDL_UpdateTexture(texture_, nullptr, frame_->pixels, frame_->pitch);
-        SDL_RenderClear(renderer_);
-        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-        SDL_RenderPresent(renderer_);
-    } else if (SDL_Surface* screen = SDL_GetWindowSurface(window_)) {
+    if (SDL_Surface* screen = SDL_GetWindowSurface(window_)) {
         SDL_BlitSurface(frame_, nullptr, screen, nullptr);
         SDL_UpdateWindowSurface(window_);
     }

@@ -324,9 +324,49 @@ void SdlPlatform::drawTextRun(SDL_Surface* target, TTF_Font* font, const char* u
         // on an opaque background; what lies around it is left alone.
         fill(target, SDL_Rect{x, y, text->w, TTF_FontHeight(font)}, *background);
     }
-    SDL_SetSurfaceColorMod(text, colour.r, colour.g, colour.b);
-    SDL_Rect at{x, y, text->w, text->h};
-    SDL_BlitSurface(text, nullptr, target, &at);
+    SDL_Rect area;
+    SDL_GetClipRect(target, &area);
+    area = intersect(area, SDL_Rect{x, y, text->w, text->h});
+    if (isEmpty(area)) {
+        return;
+    }
+    if (target->format->format != SDL_PIXELFORMAT_RGB888 ||
+        text->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        SDL_SetSurfaceColorMod(text, colour.r, colour.g, colour.b);
+        SDL_Rect at{x, y, text->w, text->h};
+        SDL_BlitSurface(text, nullptr, target, &at);
+        return;
+    }
+    // The glyphs' coverage mixes the colour into what lies below, pixel by pixel: the one
+    // blend every page's text goes through, kept to a plain loop.
+    const uint32_t fr = colour.r;
+    const uint32_t fg = colour.g;
+    const uint32_t fb = colour.b;
+    const uint32_t solid = fr << 16 | fg << 8 | fb;
+    for (int32_t row = area.y; row < area.y + area.h; ++row) {
+        const auto* src = reinterpret_cast<const uint32_t*>(
+                              static_cast<const uint8_t*>(text->pixels) + (row - y) * text->pitch) +
+                          (area.x - x);
+        auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) +
+                                                row * target->pitch) +
+                    area.x;
+        for (int32_t i = 0; i < area.w; ++i) {
+            uint32_t a = src[i] >> 24;
+            if (a == 0) {
+                continue;
+            }
+            if (a == 255) {
+                dst[i] = solid;
+                continue;
+            }
+            uint32_t d = dst[i];
+            uint32_t na = 255 - a;
+            uint32_t r = (((d >> 16) & 0xFF) * na + fr * a + 127) / 255;
+            uint32_t g = (((d >> 8) & 0xFF) * na + fg * a + 127) / 255;
+            uint32_t b = ((d & 0xFF) * na + fb * a + 127) / 255;
+            dst[i] = r << 16 | g << 8 | b;
+        }
+    }
 }
 
 void SdlPlatform::drawLabel(SDL_Surface* target, const std::string& label, SDL_Rect area,

@@ -67,6 +67,9 @@ SdlPlatform::SdlPlatform(const SdlOptions& options) : options_(options) {
     SDL_SetHint(SDL_HINT_APP_NAME, "Quillmoor");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // The window is drawn in software and shown through the window system's own image
+    // (shared memory on X11): no graphics library is loaded for a book's pages.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
         error_ = std::string("cannot start SDL: ") + SDL_GetError();
         return;
@@ -123,12 +126,6 @@ SdlPlatform::~SdlPlatform() {
         TTF_CloseFont(entry.second);
     }
     fontBySize_.clear();
-    if (texture_ != nullptr) {
-        SDL_DestroyTexture(texture_);
-    }
-    if (renderer_ != nullptr) {
-        SDL_DestroyRenderer(renderer_);
-    }
     if (window_ != nullptr) {
         SDL_DestroyWindow(window_);
     }
@@ -185,11 +182,6 @@ bool SdlPlatform::createMainWindow(const char* title, Rect frame, const char* me
         error_ = std::string("cannot create the window: ") + SDL_GetError();
         return false;
     }
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (renderer_ == nullptr) {
-        // Without a renderer the window's own surface is drawn into instead.
-        SDL_ClearError();
-    }
     int32_t iconSize = 0;
     resources::Blob icon = resources::icon(64, &iconSize);
     if (icon.data != nullptr) {
@@ -237,14 +229,6 @@ void SdlPlatform::resizeWindowImages(int32_t width, int32_t height) {
     frame_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
     if (page_ != nullptr) {
         SDL_FillRect(page_, nullptr, pixel(page_, kWhite));
-    }
-    if (texture_ != nullptr) {
-        SDL_DestroyTexture(texture_);
-        texture_ = nullptr;
-    }
-    if (renderer_ != nullptr) {
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                     width, height);
     }
     invalid_ = Rect{0, 0, clientWidth_, clientHeight_};
     dirty_ = true;
@@ -306,14 +290,6 @@ void SdlPlatform::closeWindow() {
     }
     timers_.clear();
     stopListening();
-    if (texture_ != nullptr) {
-        SDL_DestroyTexture(texture_);
-        texture_ = nullptr;
-    }
-    if (renderer_ != nullptr) {
-        SDL_DestroyRenderer(renderer_);
-        renderer_ = nullptr;
-    }
     SDL_DestroyWindow(window_);
     window_ = nullptr;
     shown_ = false;

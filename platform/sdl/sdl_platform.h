@@ -29,7 +29,7 @@ struct SdlOptions {
     // the running one to come to the front.
     const char* className = "Tavrel3Quillmoor";
     const char* videoDriver = nullptr;  // null: SDL's own choice (or SDL_VIDEODRIVER)
-    const char* renderDriver = nullptr; // null: SDL's own choice (or SDL_RENDER_DRIVER)
+    const char* renderDriver = nullptr; // the SDL render hint, for any renderer SDL makes
     bool audio = true;                  // false: every sound request is silent
     bool memoryStateFile = false;       // keep the saved state in memory, not on disk
     bool singleInstance = true;         // listen for a second copy's request
@@ -294,8 +294,6 @@ class SdlPlatform final : public Platform {
     WindowEvents* events_ = nullptr;
 
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
     SDL_Surface* page_ = nullptr;   // the client area's own pixels
     SDL_Surface* frame_ = nullptr;  // the whole window, composed for presenting
     SDL_Surface* client_ = nullptr; // the client area with its controls
