@@ -25,6 +25,7 @@ void usage() {
                  "  --screen H  a screen H pixels high (the window follows from it; 768)\n"
                  "  --window    save the whole window, with its menu bar and scroll bar\n"
                  "  --menu      with --window: show the menu opened\n"
+                 "  --type TEXT type TEXT into the page's answer field\n"
                  "  --list      print the page's controls\n");
 }
 
@@ -76,6 +77,7 @@ int main(int argc, char** argv) {
     bool openMenu = false;
     bool list = false;
     bool soundOff = false;
+    const char* typed = nullptr;
     std::vector<int32_t> held;
     std::vector<std::pair<int32_t, int32_t>> states;
     for (int i = 3; i < argc; ++i) {
@@ -101,6 +103,8 @@ int main(int argc, char** argv) {
             wholeWindow = true;
         } else if (a == "--menu") {
             openMenu = true;
+        } else if (a == "--type" && more) {
+            typed = argv[++i];
         } else if (a == "--list") {
             list = true;
         } else {
@@ -182,6 +186,13 @@ int main(int argc, char** argv) {
                             info.visible ? "shown" : "hidden", info.enabled ? "" : " disabled");
             }
         }
+    }
+    if (typed != nullptr) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        std::snprintf(e.text.text, sizeof e.text.text, "%s", typed);
+        SDL_PushEvent(&e);
+        platform.pump();
     }
     if (openMenu) {
         SDL_Event e{};
