@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Builds the web reader into a folder of static files (default build-web/site):
+#
+#   index.html       the page
+#   quillmoor.js     the script: the compiled core's loader and the page's own layer
+#   quillmoor.wasm   the core and the web backend, with the book's tables inside
+#   fonts/           DejaVu Sans and DejaVu Sans Bold (Debian's fonts-dejavu-core)
+#   pictures/        the book's bitmaps as BMP files, decoded by the browser
+#   sounds/          the WAVE sounds
+#
+# usage: scripts/build-web.sh [--book BOOK] [--out DIR]
+#   --book BOOK  the book source to compile in (default book/quillmoor.book)
+#   --out DIR    the build folder (default build-web); the site is DIR/site
+#
+# Nothing is downloaded: the host's bookc (built here with CMake) makes the book's
+# tables, and Debian's emscripten compiles them with the core.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+book=book/quillmoor.book
+out=build-web
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --book) book=$2; shift 2 ;;
+    --out) out=$2; shift 2 ;;
+    -h|--help) sed -n '2,17p' "$0"; exit 0 ;;
+    *) echo "build-web: unknown argument $1" >&2; exit 2 ;;
+  esac
+done
+case "$out" in /*) ;; *) out=$root/$out ;; esac
+case "$book" in /*) ;; *) book=$root/$book ;; esac
+if [ ! -f "$book" ]; then
+  echo "build-web: no book at $book" >&2
+  exit 1
+fi
+for tool in emcmake em++ cmake python3; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "build-web: $tool is missing; run scripts/setup.sh" >&2
+    exit 1
+  fi
+done
+fonts=/usr/share/fonts/truetype/dejavu
+for face in DejaVuSans DejaVuSans-Bold; do
+  if [ ! -f "$fonts/$face.ttf" ]; then
+    echo "build-web: $fonts/$face.ttf is missing; run scripts/setup.sh" >&2
+    exit 1
+  fi
+done
+# Emscripten's JavaScript optimiser needs acorn, which Debian keeps in /usr/share/nodejs;
+# Debian's own node looks there, a node from elsewhere must be told.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+jobs=$(nproc)
+
+# 1. The host's book compiler.
+cmake -S "$root" -B "$out/host" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_SDL=OFF -DQM_TESTS=OFF \
+  -DQM_BENCH=OFF >/dev/null
+cmake --build "$out/host" --target bookc -j "$jobs" >/dev/null
+bookc=$out/host/tools/bookc/bookc
+
+# 2. The book's tables (rewritten only when they change, so that nothing is rebuilt for
+#    nothing), and the manifest of the pictures and sounds.
+mkdir -p "$out/generated"
+tables=$out/generated/book_tables.cpp
+(cd "$root" && "$bookc" compile "$book" "$tables.new" kWebBook)
+if cmp -s "$tables.new" "$tables"; then
+  rm "$tables.new"
+else
+  mv "$tables.new" "$tables"
+fi
+manifest=$out/generated/manifest.js
+python3 platform/web/make_manifest.py resources/pictures/bmp resources/pictures/svg \
+  resources/sounds/wav "$manifest"
+
+# 3. The core and the web backend, to WebAssembly.
+emcmake cmake -S platform/web -B "$out/wasm" -DCMAKE_BUILD_TYPE=Release \
+  -DQM_BOOK_TABLES="$tables" -DQM_MANIFEST="$manifest" >/dev/null
+cmake --build "$out/wasm" -j "$jobs"
+
+# 4. The site.
+site=$out/site
+rm -rf "$site.new"
+mkdir -p "$site.new/fonts" "$site.new/pictures" "$site.new/sounds"
+cp platform/web/site/index.html "$site.new/"
+cp "$out/wasm/quillmoor.js" "$out/wasm/quillmoor.wasm" "$site.new/"
+cp "$fonts/DejaVuSans.ttf" "$fonts/DejaVuSans-Bold.ttf" "$site.new/fonts/"
+if [ -f /usr/share/doc/fonts-dejavu-core/copyright ]; then
+  cp /usr/share/doc/fonts-dejavu-core/copyright "$site.new/fonts/LICENSE"
+fi
+cp resources/pictures/bmp/*.bmp "$site.new/pictures/"
+cp resources/sounds/wav/*.wav "$site.new/sounds/"
+rm -rf "$site"
+mv "$site.new" "$site"
+echo "build-web: the site is in ${site#"$root"/} ($(du -sh "$site" | cut -f1)), with ${book#"$root"/}"
