@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the web reader into a folder of static files (default build-web/site):
+# Builds the web reader into a folder of static files (build-web/site by default):
 #
 #   index.html       the page
 #   quillmoor.js     the script: the compiled core's loader and the page's own layer
@@ -7,10 +7,12 @@
 #   fonts/           DejaVu Sans and DejaVu Sans Bold (Debian's fonts-dejavu-core)
 #   pictures/        the book's bitmaps as BMP files, decoded by the browser
 #   sounds/          the WAVE sounds
+#   icon-*.png       the program's icon
 #
-# usage: scripts/build-web.sh [--book BOOK] [--out DIR]
+# usage: scripts/build-web.sh [--book BOOK] [--name NAME] [--out DIR]
 #   --book BOOK  the book source to compile in (default book/quillmoor.book)
-#   --out DIR    the build folder (default build-web); the site is DIR/site
+#   --name NAME  the site's folder inside the build folder (default site)
+#   --out DIR    the build folder (default build-web)
 #
 # Nothing is downloaded: the host's bookc (built here with CMake) makes the book's
 # tables, and Debian's emscripten compiles them with the core.
@@ -19,17 +21,20 @@ cd "$(dirname "$0")/.."
 root=$PWD
 
 book=book/quillmoor.book
+name=site
 out=build-web
 while [ $# -gt 0 ]; do
   case "$1" in
     --book) book=$2; shift 2 ;;
+    --name) name=$2; shift 2 ;;
     --out) out=$2; shift 2 ;;
-    -h|--help) sed -n '2,17p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,19p' "$0"; exit 0 ;;
     *) echo "build-web: unknown argument $1" >&2; exit 2 ;;
   esac
 done
 case "$out" in /*) ;; *) out=$root/$out ;; esac
 case "$book" in /*) ;; *) book=$root/$book ;; esac
+case "$name" in ''|*/*|.*) echo "build-web: --name takes a plain folder name" >&2; exit 2 ;; esac
 if [ ! -f "$book" ]; then
   echo "build-web: no book at $book" >&2
   exit 1
@@ -60,34 +65,47 @@ bookc=$out/host/tools/bookc/bookc
 
 # 2. The book's tables (rewritten only when they change, so that nothing is rebuilt for
 #    nothing), and the manifest of the pictures and sounds.
-mkdir -p "$out/generated"
-tables=$out/generated/book_tables.cpp
+generated=$out/generated-$name
+mkdir -p "$generated"
+tables=$generated/book_tables.cpp
 (cd "$root" && "$bookc" compile "$book" "$tables.new" kWebBook)
 if cmp -s "$tables.new" "$tables"; then
   rm "$tables.new"
 else
   mv "$tables.new" "$tables"
 fi
-manifest=$out/generated/manifest.js
+manifest=$generated/manifest.js
 python3 platform/web/make_manifest.py resources/pictures/bmp resources/pictures/svg \
   resources/sounds/wav "$manifest"
 
 # 3. The core and the web backend, to WebAssembly.
-emcmake cmake -S platform/web -B "$out/wasm" -DCMAKE_BUILD_TYPE=Release \
-  -DQM_BOOK_TABLES="$tables" -DQM_MANIFEST="$manifest" >/dev/null
-cmake --build "$out/wasm" -j "$jobs"
+wasm=$out/wasm-$name
+mkdir -p "$wasm"
+if ! emcmake cmake -S platform/web -B "$wasm" -DCMAKE_BUILD_TYPE=Release \
+  -DQM_BOOK_TABLES="$tables" -DQM_MANIFEST="$manifest" >"$wasm/configure.log" 2>&1; then
+  cat "$wasm/configure.log" >&2
+  echo "build-web: configuring the WebAssembly build failed" >&2
+  exit 1
+fi
+if ! cmake --build "$wasm" -j "$jobs" >"$wasm/build.log" 2>&1; then
+  cat "$wasm/build.log" >&2
+  echo "build-web: the WebAssembly build failed" >&2
+  exit 1
+fi
 
 # 4. The site.
-site=$out/site
+site=$out/$name
 rm -rf "$site.new"
 mkdir -p "$site.new/fonts" "$site.new/pictures" "$site.new/sounds"
 cp platform/web/site/index.html "$site.new/"
-cp "$out/wasm/quillmoor.js" "$out/wasm/quillmoor.wasm" "$site.new/"
+cp "$wasm/quillmoor.js" "$wasm/quillmoor.wasm" "$site.new/"
 cp "$fonts/DejaVuSans.ttf" "$fonts/DejaVuSans-Bold.ttf" "$site.new/fonts/"
 if [ -f /usr/share/doc/fonts-dejavu-core/copyright ]; then
   cp /usr/share/doc/fonts-dejavu-core/copyright "$site.new/fonts/LICENSE"
 fi
 cp resources/pictures/bmp/*.bmp "$site.new/pictures/"
+cp resources/pictures/icon/quillmoor-32.png "$site.new/icon-32.png"
+cp resources/pictures/icon/quillmoor-256.png "$site.new/icon-256.png"
 cp resources/sounds/wav/*.wav "$site.new/sounds/"
 rm -rf "$site"
 mv "$site.new" "$site"

@@ -14,7 +14,7 @@
 namespace qm {
 // The book's tables, compiled by bookc with this name (scripts/build-web.sh).
 extern const Book kWebBook;
-}  // namespace qm
+} // namespace qm
 
 // clang-format off
 EM_JS(void, js_ended, (int exitCode), { QMWeb.ended(exitCode); });
@@ -37,7 +37,7 @@ void finish() {
     js_ended(code);
 }
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
@@ -60,7 +60,9 @@ EMSCRIPTEN_KEEPALIVE int qm_start(int lockHeld, int osMajor, int osMinor) {
 }
 
 // The name of the reader's single-instance lock: the window class, as on the desktop.
-EMSCRIPTEN_KEEPALIVE const char* qm_className() { return qm::kWindowClassName; }
+EMSCRIPTEN_KEEPALIVE const char* qm_className() {
+    return qm::kWindowClassName;
+}
 
 // The page's pixels were lost (the screen's pixel ratio changed): paint it all again.
 EMSCRIPTEN_KEEPALIVE void qm_repaint() {
@@ -81,7 +83,8 @@ EMSCRIPTEN_KEEPALIVE void qm_pump() {
 
 EMSCRIPTEN_KEEPALIVE void qm_command(int id, int notification) {
     if (running && platform.windowExists()) {
-        platform.events()->onCommand(static_cast<uint32_t>(id), static_cast<uint32_t>(notification));
+        platform.events()->onCommand(static_cast<uint32_t>(id),
+                                     static_cast<uint32_t>(notification));
     }
 }
 
@@ -125,6 +128,16 @@ EMSCRIPTEN_KEEPALIVE void qm_drawItem(int handle, int id, int width, int height)
     }
 }
 
+// The page has been hidden: a browser may discard a hidden page without telling it, so the
+// state is written now, as it would be at exit, and the reader goes on.
+EMSCRIPTEN_KEEPALIVE void qm_checkpoint() {
+    if (!running || !platform.windowExists()) {
+        return;
+    }
+    qm::shutDown(*reader);
+    platform.reopenStateFile();
+}
+
 // The page is being left (closed, reloaded, navigated away): the window closes and the
 // state is written at once, while the page can still store it.
 EMSCRIPTEN_KEEPALIVE void qm_close() {
@@ -135,4 +148,4 @@ EMSCRIPTEN_KEEPALIVE void qm_close() {
     finish();
 }
 
-}  // extern "C"
+} // extern "C"

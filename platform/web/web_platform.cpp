@@ -133,14 +133,16 @@ Rect unite(Rect a, Rect b) {
                 a.right > b.right ? a.right : b.right, a.bottom > b.bottom ? a.bottom : b.bottom};
 }
 
-bool empty(Rect r) { return r.right <= r.left || r.bottom <= r.top; }
+bool empty(Rect r) {
+    return r.right <= r.left || r.bottom <= r.top;
+}
 
 Rect intersect(Rect a, Rect b) {
     return Rect{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top,
                 a.right < b.right ? a.right : b.right, a.bottom < b.bottom ? a.bottom : b.bottom};
 }
 
-}  // namespace
+} // namespace
 
 // ---- Message boxes and the window ----------------------------------------------------------
 
@@ -152,7 +154,9 @@ bool WebPlatform::confirm(const char* text, const char* caption) {
     return js_confirm(text != nullptr ? text : "", caption) != 0;
 }
 
-int32_t WebPlatform::screenHeight() { return js_screenHeight(); }
+int32_t WebPlatform::screenHeight() {
+    return js_screenHeight();
+}
 
 bool WebPlatform::createMainWindow(const char* title, Rect frame, const char* menuTitle,
                                    const MenuItem* menu, int32_t menuCount) {
@@ -200,7 +204,7 @@ void WebPlatform::destroyWindow() {
     windowExists_ = false;
     invalid_ = false;
     postedCount_ = 0;
-    js_destroyWindow();  // the controls go with it
+    js_destroyWindow(); // the controls go with it
     if (events_ != nullptr) {
         events_->onDestroy();
     }
@@ -218,7 +222,9 @@ void WebPlatform::addInvalid(Rect area) {
     js_requestPump();
 }
 
-void WebPlatform::invalidate() { addInvalid(client_); }
+void WebPlatform::invalidate() {
+    addInvalid(client_);
+}
 
 void WebPlatform::paint() {
     if (!invalid_ || events_ == nullptr || !windowExists_ || paintDepth_ >= kMaxPaintDepth) {
@@ -229,7 +235,9 @@ void WebPlatform::paint() {
     --paintDepth_;
 }
 
-void WebPlatform::update() { paint(); }
+void WebPlatform::update() {
+    paint();
+}
 
 void WebPlatform::beginPaint() {
     if (painting_) {
@@ -355,15 +363,16 @@ void WebPlatform::drawText(Surface surface, Handle font, const char* text, int32
     if (text == nullptr || length <= 0) {
         return;
     }
-    js_drawText(surface, font, text, length, area.left, area.top, area.right, area.bottom,
-                flags);
+    js_drawText(surface, font, text, length, area.left, area.top, area.right, area.bottom, flags);
 }
 
 void WebPlatform::invertRect(Surface surface, Rect area) {
     js_invertRect(surface, area.left, area.top, area.right, area.bottom);
 }
 
-Handle WebPlatform::loadBitmap(uint16_t resourceId) { return js_loadBitmap(resourceId); }
+Handle WebPlatform::loadBitmap(uint16_t resourceId) {
+    return js_loadBitmap(resourceId);
+}
 
 bool WebPlatform::bitmapSize(Handle bitmap, Size* size) {
     if (bitmap == 0 || size == nullptr) {
@@ -394,13 +403,13 @@ void WebPlatform::deleteBitmap(Handle bitmap) {
 
 Handle WebPlatform::createControl(ControlKind kind, int32_t id, const char* text, Rect area) {
     if (!windowExists_) {
-        lastError_ = 1400;  // no window to be the parent
+        lastError_ = 1400; // no window to be the parent
         return 0;
     }
     Handle control = js_createControl(static_cast<int32_t>(kind), id, text != nullptr ? text : "",
                                       area.left, area.top, area.right, area.bottom);
     if (control == 0) {
-        lastError_ = 8;  // not enough memory
+        lastError_ = 8; // not enough memory
     }
     return control;
 }
@@ -459,7 +468,9 @@ void WebPlatform::setCheck(Handle control, bool checked) {
     }
 }
 
-bool WebPlatform::getCheck(Handle control) { return control != 0 && js_getCheck(control) != 0; }
+bool WebPlatform::getCheck(Handle control) {
+    return control != 0 && js_getCheck(control) != 0;
+}
 
 void WebPlatform::setButtonImage(Handle control, Handle bitmap) {
     if (control != 0) {
@@ -467,7 +478,8 @@ void WebPlatform::setButtonImage(Handle control, Handle bitmap) {
     }
 }
 
-// ---- The scroll bar ------------------------------------------------------------------------------
+// ---- The scroll bar
+// ------------------------------------------------------------------------------
 
 void WebPlatform::showScrollBar() {
     ScrollInfo info = scroll_.get();
@@ -489,15 +501,20 @@ void WebPlatform::trackThumb(int32_t position) {
     }
 }
 
-// ---- Timer, clock, sound -------------------------------------------------------------------------
+// ---- Timer, clock, sound
+// -------------------------------------------------------------------------
 
 void WebPlatform::setTimer(int32_t id, int32_t milliseconds) {
     js_setTimer(id, milliseconds < 1 ? 1 : milliseconds);
 }
 
-void WebPlatform::killTimer(int32_t id) { js_killTimer(id); }
+void WebPlatform::killTimer(int32_t id) {
+    js_killTimer(id);
+}
 
-uint32_t WebPlatform::tickCount() { return js_tickCount(); }
+uint32_t WebPlatform::tickCount() {
+    return js_tickCount();
+}
 
 void WebPlatform::playSound(const char* resourceName) {
     if (resourceName != nullptr) {
@@ -505,12 +522,15 @@ void WebPlatform::playSound(const char* resourceName) {
     }
 }
 
-void WebPlatform::stopSound() { js_stopSound(); }
+void WebPlatform::stopSound() {
+    js_stopSound();
+}
 
-// ---- The saved-state record -----------------------------------------------------------------------
-// The "file" is an entry of the page's local storage under the file's name; this page may
-// use it only while it holds the lock of that name (see reader.js), which is what keeps a
-// second tab from reading the book at the same time.
+// ---- The saved-state record
+// ----------------------------------------------------------------------- The "file" is an entry of
+// the page's local storage under the file's name; this page may use it only while it holds the lock
+// of that name (see reader.js), which is what keeps a second tab from reading the book at the same
+// time.
 
 bool WebPlatform::stateFileExists(const char* name) {
     return name != nullptr && js_stateExists(name) != 0;
@@ -546,10 +566,20 @@ bool WebPlatform::writeStateFile(const uint8_t* data, int32_t size) {
     return js_stateWrite(fileName_, data, size) != 0;
 }
 
-void WebPlatform::closeStateFile() { fileOpen_ = false; }
+void WebPlatform::closeStateFile() {
+    fileOpen_ = false;
+}
+
+bool WebPlatform::reopenStateFile() {
+    if (fileOpen_ || !lockHeld_ || fileName_[0] == '\0' || js_stateExists(fileName_) == 0) {
+        return false;
+    }
+    fileOpen_ = true;
+    return true;
+}
 
 bool WebPlatform::raiseRunningCopy(const char*) {
-    return false;  // a page cannot bring another tab to the front
+    return false; // a page cannot bring another tab to the front
 }
 
 void WebPlatform::osVersion(int32_t* major, int32_t* minor) {
@@ -561,4 +591,4 @@ void WebPlatform::osVersion(int32_t* major, int32_t* minor) {
     }
 }
 
-}  // namespace qm
+} // namespace qm

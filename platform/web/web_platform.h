@@ -18,7 +18,7 @@
 namespace qm {
 
 class WebPlatform final : public Platform {
-public:
+  public:
     static constexpr int32_t kMaxPosted = 64;
     static constexpr int32_t kMaxPaintDepth = 8;
 
@@ -39,13 +39,16 @@ public:
     void pump();
     // The page is going away: the window is destroyed as if it were closed.
     void destroyWindow();
+    // Opens the saved-state record again after it was written and closed while the reader
+    // goes on (a checkpoint).
+    bool reopenStateFile();
 
     // ---- Platform ------------------------------------------------------------------------
     void setEventSink(WindowEvents* events) override { events_ = events; }
     void messageBox(const char* text, const char* caption) override;
     bool confirm(const char* text, const char* caption) override;
     int32_t screenHeight() override;
-    int32_t screenDpi() override { return 96; }  // a CSS inch is 96 pixels
+    int32_t screenDpi() override { return 96; } // a CSS inch is 96 pixels
     bool createMainWindow(const char* title, Rect frame, const char* menuTitle,
                           const MenuItem* menu, int32_t menuCount) override;
     void showMainWindow() override;
@@ -97,7 +100,7 @@ public:
     bool raiseRunningCopy(const char* className) override;
     void osVersion(int32_t* major, int32_t* minor) override;
 
-private:
+  private:
     void addInvalid(Rect area);
     void paint();
     void showScrollBar();
@@ -132,4 +135,4 @@ private:
     int32_t osMinor_ = 0;
 };
 
-}  // namespace qm
+} // namespace qm

@@ -1390,15 +1390,20 @@ var QMWeb = (function () {
           return; // Ctrl and the wheel zoom the page
         }
         e.preventDefault();
-        const unit = e.deltaMode === 1 ? WHEEL_NOTCH_PIXELS / WHEEL_LINES_PER_NOTCH : e.deltaMode === 2 ? win.clientHeight : 1;
-        wheel += e.deltaY * unit;
-        const step = WHEEL_NOTCH_PIXELS / WHEEL_LINES_PER_NOTCH;
-        while (wheel >= step) {
-          wheel -= step;
+        // Counted in thirds of a pixel, so that a notch gives exactly its lines.
+        const pixels =
+          e.deltaMode === 1
+            ? e.deltaY * (WHEEL_NOTCH_PIXELS / WHEEL_LINES_PER_NOTCH)
+            : e.deltaMode === 2
+              ? e.deltaY * win.clientHeight
+              : e.deltaY;
+        wheel += Math.round(pixels * WHEEL_LINES_PER_NOTCH);
+        while (wheel >= WHEEL_NOTCH_PIXELS) {
+          wheel -= WHEEL_NOTCH_PIXELS;
           callCore(() => Module._qm_vscroll(Scroll.LineDown));
         }
-        while (wheel <= -step) {
-          wheel += step;
+        while (wheel <= -WHEEL_NOTCH_PIXELS) {
+          wheel += WHEEL_NOTCH_PIXELS;
           callCore(() => Module._qm_vscroll(Scroll.LineUp));
         }
       },
@@ -1871,24 +1876,40 @@ var QMWeb = (function () {
     return Promise.race([wait, timeout]).catch(() => {});
   }
 
-  function watchPixelRatio() {
-    const query = window.matchMedia('(resolution: ' + window.devicePixelRatio + 'dppx)');
-    const changed = () => {
-      query.removeEventListener('change', changed);
-      dpr = window.devicePixelRatio || 1;
-      if (win) {
-        win.ctx = sizeCanvas(win.canvas, win.clientWidth, win.clientHeight);
-        for (const c of controls.values()) {
-          if (c.canvas) {
-            c.drawnWidth = -1; // sized and drawn again
-            positionControl(c);
-          }
+  // Browser zoom and moving to another screen change the pixel ratio: the canvases get
+  // backing stores at the new ratio and everything is drawn again.
+  function checkPixelRatio() {
+    const ratio = window.devicePixelRatio || 1;
+    if (ratio === dpr) {
+      return;
+    }
+    dpr = ratio;
+    if (win) {
+      win.ctx = sizeCanvas(win.canvas, win.clientWidth, win.clientHeight);
+      for (const c of controls.values()) {
+        if (c.canvas) {
+          c.drawnWidth = -1; // sized and drawn again
+          positionControl(c);
         }
-        callCore(() => Module._qm_repaint());
       }
-      watchPixelRatio();
+      callCore(() => Module._qm_repaint());
+    }
+  }
+
+  function watchPixelRatio() {
+    window.addEventListener('resize', checkPixelRatio);
+    const watch = () => {
+      const query = window.matchMedia('(resolution: ' + dpr + 'dppx)');
+      query.addEventListener(
+        'change',
+        () => {
+          checkPixelRatio();
+          watch();
+        },
+        { once: true },
+      );
     };
-    query.addEventListener('change', changed);
+    watch();
   }
 
   let started = false;
@@ -1953,6 +1974,11 @@ var QMWeb = (function () {
         osVersion = version;
         uiFont = makeFont(UI_FONT_PX, false);
         window.addEventListener('pagehide', onPageHide);
+        document.addEventListener('visibilitychange', () => {
+          if (document.visibilityState === 'hidden') {
+            callCore(() => Module._qm_checkpoint());
+          }
+        });
         window.addEventListener('pageshow', (e) => {
           if (e.persisted) {
             location.reload(); // the window was closed when the page was left
@@ -2025,7 +2051,17 @@ var QMWeb = (function () {
     stateRead,
     stateWrite,
     ended,
-    // for the end-to-end test and for curious readers: what the page shows, as text
+    // For the end-to-end test and for curious readers: what the page shows, as text, and
+    // what the sound is doing.
     pageText: () => lastPageText || '',
+    repaint: () => {
+      callCore(() => Module._qm_repaint());
+      runPump();
+    },
+    soundState: () => ({
+      requested: audio.request ? audio.request.name : '',
+      playing: !!audio.source,
+      running: !!(audio.context && audio.context.state === 'running'),
+    }),
   };
 })();

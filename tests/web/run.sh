@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The web reader's end-to-end test in headless Chromium.
+#
+# Builds the reader twice (with the test book tests/web/fixture.book and with the real
+# book), serves both sites on this machine, installs playwright-core from the lock file
+# if it is not there yet, and runs e2e.mjs. Screenshots are kept in build-web/test-artefacts
+# (or $QM_WEB_ARTEFACTS). Chromium is /usr/bin/chromium (or $QM_CHROMIUM).
+#
+# The last line of the output is always "N passed, M failed"; the exit status is 0 only
+# when nothing failed.
+set -uo pipefail
+cd "$(dirname "$0")/../.."
+root=$PWD
+artefacts=${QM_WEB_ARTEFACTS:-$root/build-web/test-artefacts}
+browser=${QM_CHROMIUM:-/usr/bin/chromium}
+servers=()
+
+stop_servers() {
+  for pid in "${servers[@]}"; do
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
+  servers=()
+}
+trap stop_servers EXIT
+
+# A step that fails before the browser runs counts as one failed case.
+give_up() {
+  echo "web test: $1" >&2
+  echo "0 passed, 1 failed"
+  exit 1
+}
+
+[ -x "$browser" ] || give_up "no Chromium at $browser (scripts/setup.sh installs it)"
+command -v node >/dev/null || give_up "node is missing (scripts/setup.sh installs it)"
+
+scripts/build-web.sh --book tests/web/fixture.book --name test-site || give_up "building the test site failed"
+scripts/build-web.sh || give_up "building the site failed"
+
+if [ ! -f tests/web/node_modules/playwright-core/package.json ]; then
+  (cd tests/web && npm ci --no-audit --no-fund --loglevel=error) || give_up "npm ci failed"
+fi
+
+# Serves a site on a port the system chooses; its address goes into the variable named $2.
+serve() {
+  local log
+  log=$(mktemp)
+  scripts/serve-web.sh --port 0 --dir "$1" >"$log" 2>&1 &
+  servers+=($!)
+  for _ in $(seq 1 100); do
+    if grep -q '^serving ' "$log"; then
+      printf -v "$2" '%s' "$(sed -n 's/^serving .* at //p' "$log")"
+      rm -f "$log"
+      return 0
+    fi
+    sleep 0.1
+  done
+  cat "$log" >&2
+  rm -f "$log"
+  return 1
+}
+
+serve build-web/test-site test_url || give_up "the test site could not be served"
+serve build-web/site book_url || give_up "the site could not be served"
+
+rm -rf "$artefacts"
+mkdir -p "$artefacts"
+node tests/web/e2e.mjs --url "$test_url" --book-url "$book_url" --artefacts "$artefacts" \
+  --chromium "$browser"
+status=$?
+echo "web test: screenshots in ${artefacts#"$root"/}" >&2
+exit $status
