@@ -12,7 +12,13 @@ packages=(
   xfonts-base
   # the Windows program: cross-building and running under Wine
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
+  # the web reader (WebAssembly) and its test in a headless browser
+  emscripten chromium
 )
+# Node and npm run the browser test; a node installed from elsewhere (which brings its own
+# npm) is kept.
+command -v node >/dev/null || packages+=(nodejs)
+command -v npm >/dev/null || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do
