@@ -14,6 +14,9 @@
 //   runSavedState      the bytes as the saved-state file: start-up, the opening sequence,
 //                      the inventory and its items, the item state print, the restart page,
 //                      and shutdown
+//   runSession         the bytes as a reader's events on the Quillmoor book: clicks,
+//                      answers, menu commands, icons, keys, time, sizes, scrolling,
+//                      drawing and closing, over up to four runs of the program
 //   runBookSource      the bytes as a book source: compile, and when it compiles, check the
 //                      tables, then build every paragraph's page through navigation
 #pragma once
@@ -653,9 +656,60 @@ inline std::string runSavedState(const uint8_t* data, size_t size) {
         return out;
     }
     out += checkReader(r, p, "first paint");
-    if (r.state.currentParagraph < 1 || r.state.currentParagraph > r.book.text.paragraphCount) {
+
+    // Where the reader starts: the record's paragraph when the record is whole, marked and
+    // names a paragraph of the book, else the beginning; the sound setting is the file's
+    // byte 2 (none: off).
+    bool whole = size >= static_cast<size_t>(SAVED_STATE_SIZE);
+    bool marked = whole && data[kSavedMarker] == SAVED_STATE_MARKER &&
+                  data[kSavedMarker + 1] == 0 && data[kSavedMarker + 2] == 0 &&
+                  data[kSavedMarker + 3] == 0;
+    auto saved = static_cast<int16_t>(
+        whole ? static_cast<uint16_t>(data[kSavedParagraph] | (data[kSavedParagraph + 1] << 8))
+              : 0);
+    int16_t starts =
+        marked && saved >= 1 && saved <= r.book.text.paragraphCount ? saved : kBeginningParagraph;
+    if (r.state.returnParagraph != starts) {
         detail::fault(out, "start-up",
-                      "starts on paragraph " + std::to_string(r.state.currentParagraph));
+                      "returns to paragraph " + std::to_string(r.state.returnParagraph) +
+                          ", the file says " + std::to_string(starts));
+    }
+    if (r.saved.bytes[kSavedSound] != (size > 2 ? data[kSavedSound] : 0)) {
+        detail::fault(out, "start-up", "sound setting not the file's");
+    }
+    // At the beginning the first page is the presents screen, which changes nothing: the
+    // items and the restart point are still as loaded. A loaded value is the file's where
+    // the item has a state of that number (or no states at all), and one of its states
+    // where it has not.
+    if (starts == kBeginningParagraph && marked) {
+        auto loaded = [&](const std::string& what, int16_t i, uint8_t got, uint8_t file) {
+            uint8_t states = r.story.items[i].stateCount;
+            bool good = states == 0 || file < states ? got == file : got < states;
+            if (!good) {
+                detail::fault(out, "start-up",
+                              what + " of item " + std::to_string(i) + " loaded as " +
+                                  std::to_string(got) + " from " + std::to_string(file));
+            }
+        };
+        for (int16_t i = 0; i < std::min<int16_t>(r.story.itemCount, kSavedItemSlotCount); ++i) {
+            const uint8_t* slot = data + kSavedItemSlots + i * kSavedItemSlotSize;
+            loaded("the value", i, r.story.items[i].value, slot[4]);
+            if (r.story.items[i].held != (slot[5] != 0 ? 1 : 0)) {
+                detail::fault(out, "start-up", "held flag of item " + std::to_string(i));
+            }
+            if (r.story.restartPointCount > 0) {
+                const ItemSnapshot& snapshot = r.story.restartSnapshots[0][i];
+                loaded("the restart value", i, snapshot.value, data[kSavedSnapshots + 2 * i + 1]);
+                if (snapshot.held != (data[kSavedSnapshots + 2 * i] != 0 ? 1 : 0)) {
+                    detail::fault(out, "start-up",
+                                  "restart held flag of item " + std::to_string(i));
+                }
+            }
+        }
+        if (r.story.restartPointCount > 0 &&
+            r.story.restartPoints[0].saved != (data[kSavedRestartSaved] != 0 ? 1 : 0)) {
+            detail::fault(out, "start-up", "restart point's saved flag");
+        }
     }
     // The opening sequence, when the reader starts at the beginning.
     for (int32_t step = 0; step < 2; ++step) {
@@ -731,6 +785,212 @@ inline std::string runSavedState(const uint8_t* data, size_t size) {
     auto paragraph = static_cast<int16_t>(static_cast<uint16_t>(file[0] | (file[1] << 8)));
     if (paragraph != returnParagraph || file[kSavedMarker] != SAVED_STATE_MARKER) {
         detail::fault(out, "shutdown", "paragraph or marker not written");
+    }
+    return out;
+}
+
+// What must hold between the events of a session on the Quillmoor book: the reader is on a
+// paragraph of the book, the paragraph it returns to (and saves) is a story page, and the
+// Rtrn, Next and Prev icons say what the page offers.
+inline std::string checkSession(const Reader& r, const HeadlessPlatform& p,
+                                const std::string& where) {
+    std::string out = checkReader(r, p, where);
+    const ReaderState& state = r.state;
+    int16_t count = r.book.text.paragraphCount;
+    if (state.currentParagraph < 1 || state.currentParagraph > count) {
+        detail::fault(out, where, "on paragraph " + std::to_string(state.currentParagraph));
+    }
+    if (!paragraphHasText(r.book, state.returnParagraph)) {
+        detail::fault(out, where,
+                      "returns to paragraph " + std::to_string(state.returnParagraph) +
+                          ", which is no story page");
+    }
+    if (state.rebuildRequested == 0 && p.windowExists()) {
+        struct Icon {
+            int32_t position;
+            bool enabled;
+            const char* name;
+        };
+        const Icon icons[] = {
+            {kIconPositionReturn, state.inStory == 0, "Rtrn"},
+            {kIconPositionNext, state.nextTarget.kind != kTargetNone, "Next"},
+            {kIconPositionPrev, state.prevTarget.kind != kTargetNone, "Prev"},
+        };
+        for (const Icon& icon : icons) {
+            const HeadlessControl* c = p.control(r.window.iconButtons[icon.position]);
+            if (c != nullptr && c->enabled != icon.enabled) {
+                detail::fault(out, where,
+                              std::string(icon.name) + (c->enabled ? " enabled" : " disabled"));
+            }
+        }
+    }
+    return out;
+}
+
+constexpr size_t kSessionInputLimit = 1024;
+
+// The bytes as what a reader does, from a first run (no saved-state file): each byte picks
+// an event, and the bytes after it its details. Exit from the menu ends the program; the
+// next event starts it again on the file it wrote, as a new process would, up to three
+// times.
+inline std::string runSession(const uint8_t* data, size_t size) {
+    std::string out;
+    size = std::min(size, kSessionInputLimit);
+    size_t at = 0;
+    auto next = [&]() -> uint8_t { return at < size ? data[at++] : 0; };
+    static const uint32_t kCommands[] = {IDM_BEGINNING, IDM_INFORMATION, IDM_RESTART, IDM_OBJECTIVE,
+                                         IDM_SOUNDS,    IDM_HINTS,       IDM_ABOUT,   IDM_CREDITS,
+                                         IDM_EXIT,      IDC_RETURN,      IDC_NEXT,    IDC_PREV,
+                                         IDC_HELP,      IDC_SOUND,       IDC_SOUND_OK};
+    static const int32_t kKeys[] = {kKeyPageUp, kKeyPageDown, kKeyEnd,   kKeyHome, kKeyUp,
+                                    kKeyDown,   kKeyLeft,     kKeyRight, kKeyTab,  kKeyReturn};
+
+    std::vector<uint8_t> file;
+    bool haveFile = false;
+    for (int32_t run = 0; run < 4 && at < size && out.empty(); ++run) {
+        Session s(quillmoorBook().book);
+        HeadlessPlatform& p = s.platform();
+        Reader& r = s.reader();
+        if (haveFile) {
+            p.setStateFile(file.data(), static_cast<int32_t>(file.size()));
+        }
+        int32_t code = -1;
+        if (!startUp(r, &code)) {
+            detail::fault(out, "run " + std::to_string(run), "did not start");
+            break;
+        }
+        std::string label = "run " + std::to_string(run) + " event ";
+        out += checkSession(r, p, label + "0 (start)");
+
+        for (int32_t event = 1; at < size && p.windowExists() && out.empty(); ++event) {
+            uint8_t kind = next();
+            std::string what;
+            switch (kind % 12) {
+            case 0: { // a click on a button of the page
+                int32_t buttons = std::clamp<int32_t>(r.controls.buttonCount, 0, kMaxButtons);
+                if (buttons > 0) {
+                    int32_t k = next() % buttons;
+                    what = "click on button " + std::to_string(k);
+                    p.click(r.controls.buttonWindows[k]);
+                }
+                break;
+            }
+            case 1: { // an answer typed into a field, then Tab or Return
+                int32_t fields = std::clamp<int32_t>(r.controls.fieldCount, 0, kMaxFields);
+                if (fields > 0) {
+                    int32_t k = next() % fields;
+                    std::string text;
+                    uint8_t how = next();
+                    int32_t id = kEditFieldIdBase + k;
+                    for (int32_t i = 0;
+                         i < std::min<int32_t>(r.hotwords.hotwordCount, kMaxHotwords); ++i) {
+                        const Hotword& h = r.hotwords.records[i];
+                        if (h.controlId == id && how % 4 < 3) {
+                            const char* answers[] = {h.answer1, h.answer2, h.answer3};
+                            text.assign(answers[how % 4], strnlen(answers[how % 4], kAnswerSize));
+                        }
+                    }
+                    if (how % 4 == 3) {
+                        for (int32_t n = next() % 24; n > 0; --n) {
+                            text += static_cast<char>(next() % 95 + 32);
+                        }
+                    }
+                    what = "answer " + detail::shown(text) + " in field " + std::to_string(k);
+                    p.typeText(r.controls.fieldWindows[k], text.c_str());
+                    r.onEditKey(id, how & 0x80 ? kKeyTab : kKeyReturn);
+                }
+                break;
+            }
+            case 2: { // a menu command, or a click the icon bar or a screen reports
+                uint32_t id = kCommands[next() % (sizeof kCommands / sizeof kCommands[0])];
+                what = "command " + std::to_string(id);
+                p.confirmAnswer = (next() & 1) != 0;
+                r.onCommand(id, 0);
+                break;
+            }
+            case 3: { // a click on an icon of the icon bar
+                int32_t k = next() % kIconButtons;
+                what = "icon " + std::to_string(k);
+                p.click(r.window.iconButtons[k]);
+                break;
+            }
+            case 4: { // a key in the main window
+                int32_t key = kKeys[next() % (sizeof kKeys / sizeof kKeys[0])];
+                what = "key " + std::to_string(key);
+                r.onKeyDown(key);
+                break;
+            }
+            case 5: { // a key in an answer field
+                int32_t fields = std::clamp<int32_t>(r.controls.fieldCount, 0, kMaxFields);
+                if (fields > 0) {
+                    int32_t id = kEditFieldIdBase + next() % fields;
+                    int32_t key = kKeys[next() % (sizeof kKeys / sizeof kKeys[0])];
+                    what = "key " + std::to_string(key) + " in field " + std::to_string(id);
+                    r.onEditKey(id, key);
+                }
+                break;
+            }
+            case 6: { // time passes
+                uint32_t ms = next() * 20u;
+                what = "time " + std::to_string(ms);
+                p.advanceTime(ms);
+                break;
+            }
+            case 7: { // the window is resized
+                int32_t w = next() * 3;
+                int32_t h = next() * 3;
+                Rect proposed{20, 0, 20 + w, h};
+                r.onSizing(&proposed);
+                what = "size " + std::to_string(w) + "x" + std::to_string(h);
+                r.onSize(proposed.right - proposed.left - 25, proposed.bottom - proposed.top - 49);
+                p.invalidate();
+                p.update();
+                break;
+            }
+            case 8: { // the scroll bar's thumb dragged
+                int32_t position = next() * 8 - 200;
+                what = "thumb at " + std::to_string(position);
+                p.dragThumb(position);
+                break;
+            }
+            case 9: { // a button asks to be drawn
+                int32_t id = kHotwordButtonIdBase + next() % (kMaxButtons + 10);
+                what = "draw " + std::to_string(id);
+                r.onDrawItem(id, 1, Rect{0, 0, 80, 24});
+                break;
+            }
+            case 10: // the window is uncovered
+                what = "repaint";
+                p.invalidate();
+                p.update();
+                break;
+            default: // the window is closed
+                if (next() % 4 == 0) {
+                    what = "close";
+                    p.closeWindow();
+                }
+                break;
+            }
+            p.dispatchPosted();
+            if (!what.empty()) {
+                out += checkSession(r, p, label + std::to_string(event) + " (" + what + ")");
+            }
+        }
+
+        // The program ends: the state goes back into the file, which the next run reads.
+        if (p.windowExists()) {
+            p.closeWindow();
+        }
+        int16_t returnParagraph = r.state.returnParagraph;
+        shutDown(r);
+        const uint8_t* written = p.stateFileData();
+        if (p.stateFileSize() != SAVED_STATE_SIZE || written[kSavedMarker] != SAVED_STATE_MARKER ||
+            static_cast<int16_t>(static_cast<uint16_t>(written[0] | (written[1] << 8))) !=
+                returnParagraph) {
+            detail::fault(out, "run " + std::to_string(run), "the saved state is not written");
+        }
+        file.assign(written, written + p.stateFileSize());
+        haveFile = true;
     }
     return out;
 }

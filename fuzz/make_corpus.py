@@ -12,6 +12,7 @@ regression tests, named regression-*) are left alone.
 
 import hashlib
 import os
+import random
 import re
 import struct
 import sys
@@ -216,6 +217,31 @@ def saved_state_seeds():
     return seeds
 
 
+def session_seeds():
+    """Event sequences (see runSession in fuzz/drivers.h): the opening sequence, then
+    choices, menu commands, icons, answers, keys and sizes; and random ones."""
+    opening = bytes([6, 100, 6, 100, 6, 100])
+    seeds = [opening]
+    for first in range(4):
+        walk = bytearray(opening)
+        for step in range(60):
+            walk += bytes([0, (first + step) % 5])  # a click on one of the first buttons
+            if step % 7 == 3:
+                walk += bytes([1, step % 2, step % 4])  # an answer in the first field
+            if step % 11 == 5:
+                walk += bytes([2, step % 15, 1])  # a menu command, confirmed
+            if step % 13 == 6:
+                walk += bytes([3, step % 6])  # an icon
+        seeds.append(bytes(walk))
+    seeds.append(opening + bytes([2, 8, 1, 0, 0, 2, 1, 0, 0, 0]))  # Exit, then a second run
+    seeds.append(opening + bytes([7, 70, 60, 4, 1, 4, 2, 8, 30, 9, 0, 10, 11, 0]))
+    rng = random.Random(1)
+    for length in (64, 128, 256, 512, 1024):
+        for _ in range(3):
+            seeds.append(bytes(rng.randrange(256) for _ in range(length)))
+    return seeds
+
+
 def book_sources(path):
     """The book whole when it is small; else its header and tables with a few of its
     paragraphs at a time."""
@@ -252,6 +278,7 @@ def main():
     write_corpus("scan", scan_seeds())
     write_corpus("condition", condition_seeds())
     write_corpus("saved_state", saved_state_seeds())
+    write_corpus("session", session_seeds())
     write_corpus("book", book_seeds())
     return 0
 

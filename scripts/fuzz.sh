@@ -5,7 +5,7 @@
 #
 #   scripts/fuzz.sh [SECONDS] [TARGET...]     default: 60 seconds, every target
 #
-# Targets: scan, condition, saved_state, book (see fuzz/drivers.h). Each run starts from
+# Targets: scan, condition, saved_state, session, book (see fuzz/drivers.h). Each run starts from
 # the seeds alone and a fixed random seed, so that a run can be repeated; the corpus a
 # run grows is in build-fuzz/run/<target>/corpus (QM_FUZZ_KEEP_CORPUS=1 starts the next
 # run from it), the log in build-fuzz/run/<target>/log, and an input that broke the
@@ -20,7 +20,7 @@ if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -lt 1 ]; then
   echo "usage: scripts/fuzz.sh [SECONDS] [TARGET...]" >&2
   exit 2
 fi
-all_targets=(scan condition saved_state book)
+all_targets=(scan condition saved_state session book)
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=("${all_targets[@]}")
@@ -48,6 +48,7 @@ max_len_of() {
     scan) echo 4096 ;;
     condition) echo 512 ;;
     saved_state) echo 200 ;;
+    session) echo 1024 ;;
     book) echo 16384 ;;
   esac
 }

@@ -46,9 +46,8 @@ struct Target {
 
 TEST(RegressionCorpus, EveryInputOfEveryTargetRunsWithoutAFault) {
     const Target targets[] = {
-        {"scan", qm::fuzz::runScanText, 100},
-        {"condition", qm::fuzz::runCondition, 30},
-        {"saved_state", qm::fuzz::runSavedState, 20},
+        {"scan", qm::fuzz::runScanText, 100},         {"condition", qm::fuzz::runCondition, 30},
+        {"saved_state", qm::fuzz::runSavedState, 20}, {"session", qm::fuzz::runSession, 20},
         {"book", qm::fuzz::runBookSource, 5},
     };
     for (const Target& t : targets) {
