@@ -1,5 +1,7 @@
 #include "platform/headless/headless.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,15 +52,18 @@ HeadlessPlatform::HeadlessPlatform()
     : log_(new Call[kLogCapacity]), controls_(new HeadlessControl[kMaxControls]) {
 }
 
+// A recorded call starts with every number 0 and both texts empty. Only what a reader of
+// the log can see is cleared: the fields before the texts and the texts' first characters
+// (a text is only ever read up to its NUL).
 Call& HeadlessPlatform::record(CallKind kind) {
     static Call overflow;
-    if (logCount_ >= kLogCapacity) {
+    Call& c = logCount_ < kLogCapacity ? log_[logCount_++] : overflow;
+    if (&c == &overflow) {
         ++dropped_;
-        std::memset(&overflow, 0, sizeof overflow);
-        return overflow;
     }
-    Call& c = log_[logCount_++];
-    std::memset(&c, 0, sizeof c);
+    std::memset(&c, 0, offsetof(Call, text));
+    c.text[0] = '\0';
+    c.caption[0] = '\0';
     c.kind = kind;
     return c;
 }
@@ -227,6 +232,8 @@ Handle HeadlessPlatform::createFont(int32_t height, int32_t weight) {
     }
     fontHeights_[fontCount_] = height;
     fontWeights_[fontCount_] = weight;
+    fontTextHeights_[fontCount_] = std::abs(height) + 4;
+    fontCharWidths_[fontCount_] = weight >= 600 ? 8 : 7;
     fontAlive_[fontCount_] = true;
     ++fontCount_;
     c.handle = fontCount_;
@@ -247,9 +254,7 @@ Size HeadlessPlatform::measureText(Handle font, const char* text, int32_t length
         length = 0;
     }
     if (font > 0 && font <= fontCount_ && fontAlive_[font - 1]) {
-        int32_t height = std::abs(fontHeights_[font - 1]) + 4;
-        int32_t width = fontWeights_[font - 1] >= 600 ? 8 : 7;
-        return Size{width * length, height};
+        return Size{fontCharWidths_[font - 1] * length, fontTextHeights_[font - 1]};
     }
     return Size{defaultMetrics.averageCharWidth * length, defaultMetrics.height};
 }
@@ -276,19 +281,27 @@ void HeadlessPlatform::invertRect(Surface surface, Rect area) {
 void HeadlessPlatform::setBitmapCatalog(const BitmapResource* list, int32_t count) {
     catalog_ = list;
     catalogCount_ = count;
+    if (!catalogIndex_) {
+        catalogIndex_.reset(new int32_t[kCatalogIndexSize]);
+    }
+    std::fill(catalogIndex_.get(), catalogIndex_.get() + kCatalogIndexSize, -1);
+    for (int32_t i = count - 1; i >= 0; --i) {  // the first entry of an identifier counts
+        catalogIndex_[list[i].id] = i;
+    }
+}
+
+const BitmapResource* HeadlessPlatform::catalogEntry(uint16_t resourceId) const {
+    if (catalogCount_ <= 0 || !catalogIndex_) {
+        return nullptr;
+    }
+    int32_t index = catalogIndex_[resourceId];
+    return index >= 0 ? &catalog_[index] : nullptr;
 }
 
 Handle HeadlessPlatform::loadBitmap(uint16_t resourceId) {
     Call& c = record(CallKind::LoadBitmap);
     c.id = resourceId;
-    bool known = false;
-    for (int32_t i = 0; i < catalogCount_; ++i) {
-        if (catalog_[i].id == resourceId) {
-            known = true;
-            break;
-        }
-    }
-    if (!known) {
+    if (catalogEntry(resourceId) == nullptr) {
         return 0;
     }
     // Handles are not reused until the table is full (so that a double delete is caught);
@@ -320,13 +333,12 @@ bool HeadlessPlatform::bitmapSize(Handle bitmap, Size* size) {
     if (bitmap <= 0 || bitmap > bitmapCount_ || !bitmapAlive_[bitmap - 1]) {
         return false;
     }
-    for (int32_t i = 0; i < catalogCount_; ++i) {
-        if (catalog_[i].id == bitmapIds_[bitmap - 1]) {
-            *size = Size{catalog_[i].width, catalog_[i].height};
-            return true;
-        }
+    const BitmapResource* entry = catalogEntry(bitmapIds_[bitmap - 1]);
+    if (entry == nullptr) {
+        return false;
     }
-    return false;
+    *size = Size{entry->width, entry->height};
+    return true;
 }
 
 void HeadlessPlatform::drawBitmap(Surface surface, Handle bitmap, int32_t x, int32_t y,

@@ -228,6 +228,8 @@ public:
 
 private:
     Call& record(CallKind kind);
+    // The catalogue's first entry for a resource identifier, or null.
+    const BitmapResource* catalogEntry(uint16_t resourceId) const;
     HeadlessControl* liveControl(Handle handle);
 
     WindowEvents* events_ = nullptr;
@@ -237,6 +239,9 @@ private:
 
     const BitmapResource* catalog_ = nullptr;
     int32_t catalogCount_ = 0;
+    // For every resource identifier its first row in the catalogue, or -1.
+    static constexpr int32_t kCatalogIndexSize = 65536;
+    std::unique_ptr<int32_t[]> catalogIndex_;
     uint16_t bitmapIds_[kMaxBitmaps] = {};
     bool bitmapAlive_[kMaxBitmaps] = {};
     int32_t bitmapCount_ = 0;
@@ -245,6 +250,8 @@ private:
 
     int32_t fontHeights_[kMaxFonts] = {};
     int32_t fontWeights_[kMaxFonts] = {};
+    int32_t fontTextHeights_[kMaxFonts] = {};  // what measureText reports, per font
+    int32_t fontCharWidths_[kMaxFonts] = {};
     bool fontAlive_[kMaxFonts] = {};
     int32_t fontCount_ = 0;
 
