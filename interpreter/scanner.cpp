@@ -1,6 +1,13 @@
 // The markup scanner: walks one paragraph's text once, collects running words in the word
 // buffer and commands in the command buffer, and hands both on.
+//
+// Every character is read once. Most of a text is runs of characters that only go into one
+// of the buffers (words and blanks of running text, the arguments of a command) or that are
+// passed over (a skipped stretch); such a run is taken in one tight loop. The characters
+// that change something (the markup characters, the end of the text, a blank that may hand
+// a long run over, a character that meets a full buffer) go through the rules one by one.
 
+#include <array>
 #include <cstring>
 
 #include "platform/message.h"
@@ -51,6 +58,76 @@ void addCommandCharacter(Reader& r, char c) {
     s.commandBuffer[s.commandLength] = '\0';
 }
 
+// The characters that a run of running text or of a command may hold: all but the markup
+// characters and the end of the text.
+constexpr std::array<bool, 256> kRunCharacters = [] {
+    std::array<bool, 256> table{};
+    for (int32_t c = 1; c < 256; ++c) {
+        table[static_cast<size_t>(c)] = true;
+    }
+    for (char c : {'<', '>', '{', '}'}) {
+        table[static_cast<unsigned char>(c)] = false;
+    }
+    return table;
+}();
+
+// Copies the run of characters at `in` into out, at most limit of them, and ends out with a
+// NUL; returns how many were copied.
+int32_t copyRun(char* out, const char* in, int32_t limit) {
+    int32_t n = 0;
+    while (n < limit && kRunCharacters[static_cast<unsigned char>(in[n])]) {
+        out[n] = in[n];
+        ++n;
+    }
+    out[n] = '\0';
+    return n;
+}
+
+// The characters at `in` (at most limit of them) that the scanner can take in one go in
+// its present state, taken; returns how many. The character after them is one that the
+// rules must see on its own.
+int32_t takeRun(Reader& r, const char* in, int32_t limit) {
+    MarkupScanner& s = r.scanner;
+    int32_t room = 0;
+    switch (s.state) {
+    case kInText:
+        // Words and blanks go into the word buffer. A blank can only hand the run over
+        // once the buffer holds more than 150 characters, and a character only overflows
+        // a full buffer: up to there nothing but the copying happens.
+        room = (s.headingCapture == 0 ? kLongRunLimit : kWordBufferSize - 1) - s.wordLength;
+        if (room > limit) {
+            room = limit;
+        }
+        if (room > 0) {
+            int32_t n = copyRun(s.wordBuffer + s.wordLength, in, room);
+            s.wordLength = static_cast<int16_t>(s.wordLength + n);
+            return n;
+        }
+        return 0;
+    case kInCommand:
+        room = (kCommandBufferSize - 1) - s.commandLength;
+        if (room > limit) {
+            room = limit;
+        }
+        if (room > 0) {
+            int32_t n = copyRun(s.commandBuffer + s.commandLength, in, room);
+            s.commandLength = static_cast<int16_t>(s.commandLength + n);
+            return n;
+        }
+        return 0;
+    case kSkipping: {
+        // Everything up to the next '}' is passed over.
+        auto n = static_cast<int32_t>(std::strcspn(in, "}"));
+        return n < limit ? n : limit;
+    }
+    default:
+        return 0;
+    }
+}
+
+// One character, by the rules of the state the scanner is in.
+void readCharacter(Reader& r, char c);
+
 void startCommand(Reader& r) {
     MarkupScanner& s = r.scanner;
     // While a heading is captured its words keep collecting across the commands.
@@ -80,7 +157,7 @@ void flushWords(Reader& r) {
 
 void flushLongRun(Reader& r) {
     MarkupScanner& s = r.scanner;
-    if (std::strlen(s.wordBuffer) > static_cast<size_t>(kLongRunLimit)) {
+    if (s.wordLength > kLongRunLimit) {
         int32_t handed = addTextAndClear(r, s.wordBuffer);
         int32_t left = s.wordLength - handed;
         s.wordLength = static_cast<int16_t>(left > 0 ? left : 0);
@@ -135,51 +212,68 @@ void scanParagraph(Reader& r, const char* text) {
     }
 
     // textPosition is 16 bits wide; a text that long has ended long before in any book.
-    while (s.textPosition < INT16_MAX) {
-        char c = text[s.textPosition];
-        s.textPosition = static_cast<int16_t>(s.textPosition + 1);
+    constexpr int32_t kEnd = INT16_MAX;
+    int32_t position = 0;
+    while (position < kEnd) {
+        position += takeRun(r, text + position, kEnd - position);
+        s.textPosition = static_cast<int16_t>(position);
+        if (position >= kEnd) {
+            break;
+        }
+        char c = text[position];
+        ++position;
+        s.textPosition = static_cast<int16_t>(position);
         if (c == '\0') {
             break;
         }
-        switch (c) {
-        case '<':
-            if (s.state != kSkipping) {
-                startCommand(r);
-            }
-            break;
-        case '>':
-            if (s.state == kInCommand) {
-                s.state = executeCommand(r) ? kBetweenWords : kSkipping;
-            }
-            break;
-        case '{':
-            break;
-        case '}':
-            // Ends skipping, and abandons a command not yet closed.
-            s.state = kBetweenWords;
-            break;
-        case ' ':
-            if (s.state == kInText) {
-                addWordCharacter(r, c);
-                if (s.headingCapture == 0) {
-                    flushLongRun(r);
-                }
-            } else if (s.state == kInCommand) {
-                addCommandCharacter(r, c);
-            }
-            break;
-        default:
-            if (s.state == kBetweenWords) {
-                s.state = kInText;
-            }
-            if (s.state == kInText) {
-                addWordCharacter(r, c);
-            } else if (s.state == kInCommand) {
-                addCommandCharacter(r, c);
-            }
-            break;
-        }
+        readCharacter(r, c);
     }
 }
+
+namespace {
+
+void readCharacter(Reader& r, char c) {
+    MarkupScanner& s = r.scanner;
+    switch (c) {
+    case '<':
+        if (s.state != kSkipping) {
+            startCommand(r);
+        }
+        break;
+    case '>':
+        if (s.state == kInCommand) {
+            s.state = executeCommand(r) ? kBetweenWords : kSkipping;
+        }
+        break;
+    case '{':
+        break;
+    case '}':
+        // Ends skipping, and abandons a command not yet closed.
+        s.state = kBetweenWords;
+        break;
+    case ' ':
+        if (s.state == kInText) {
+            addWordCharacter(r, c);
+            if (s.headingCapture == 0) {
+                flushLongRun(r);
+            }
+        } else if (s.state == kInCommand) {
+            addCommandCharacter(r, c);
+        }
+        break;
+    default:
+        if (s.state == kBetweenWords) {
+            s.state = kInText;
+        }
+        if (s.state == kInText) {
+            addWordCharacter(r, c);
+        } else if (s.state == kInCommand) {
+            addCommandCharacter(r, c);
+        }
+        break;
+    }
+}
+
+} // namespace
 
 } // namespace qm
