@@ -8,7 +8,7 @@ packages=(
   cmake make g++ clang clang-format libgtest-dev libgmock-dev libbenchmark-dev python3
   # the desktop program and its end-to-end tests
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev fonts-dejavu-core xvfb xauth xdotool imagemagick
-  x11-utils
+  x11-utils openbox
   xfonts-base
   # the Windows program: cross-building and running under Wine
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64

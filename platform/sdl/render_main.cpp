@@ -156,7 +156,9 @@ int main(int argc, char** argv) {
             named = &n;
         }
     }
-    if (named != nullptr && named->command != 0) {
+    if (named != nullptr && named->screen == qm::kScreenPresents) {
+        // A first start has just shown it, as a reader first sees it.
+    } else if (named != nullptr && named->command != 0) {
         r.onCommand(static_cast<uint32_t>(named->command), 0);
     } else if (named != nullptr) {
         qm::ShowSpecialScreen(r, named->screen);

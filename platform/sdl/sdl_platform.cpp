@@ -61,6 +61,9 @@ SdlPlatform::SdlPlatform(const SdlOptions& options) : options_(options) {
     if (options_.videoDriver != nullptr) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, options_.videoDriver);
     }
+    if (options_.audioDriver != nullptr) {
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, options_.audioDriver);
+    }
     if (options_.renderDriver != nullptr) {
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, options_.renderDriver);
     }

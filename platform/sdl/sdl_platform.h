@@ -31,6 +31,7 @@ struct SdlOptions {
     const char* videoDriver = nullptr;  // null: SDL's own choice (or SDL_VIDEODRIVER)
     const char* renderDriver = nullptr; // the SDL render hint, for any renderer SDL makes
     bool audio = true;                  // false: every sound request is silent
+    const char* audioDriver = nullptr;  // null: SDL's own choice (or SDL_AUDIODRIVER)
     bool memoryStateFile = false;       // keep the saved state in memory, not on disk
     bool singleInstance = true;         // listen for a second copy's request
     bool messageBoxes = true;           // false: messages go to standard error only
@@ -97,6 +98,7 @@ class SdlPlatform final : public Platform {
     int32_t clientTop() const { return kMenuBarHeight; }
     const char* playingSound() const { return playing_.c_str(); }
     bool audioOpen() const { return audioDevice_ != 0; }
+    uint32_t queuedAudioBytes() const; // what the sound device has still to play
     bool menuOpen() const { return menu_.open; }
     int32_t raiseCount() const { return raiseCount_; } // requests from second copies
     const uint8_t* memoryStateData(int32_t* size) const;

@@ -83,6 +83,10 @@ void SdlPlatform::playSound(const char* resourceName) {
     }
 }
 
+uint32_t SdlPlatform::queuedAudioBytes() const {
+    return audioDevice_ != 0 ? SDL_GetQueuedAudioSize(audioDevice_) : 0;
+}
+
 void SdlPlatform::stopSound() {
     playing_.clear();
     soundPending_ = false;

@@ -237,10 +237,15 @@ class Reader:
         return None
 
     def geometry(self):
-        out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", self.wid],
-                             capture_output=True, text=True, check=True).stdout
-        v = dict(line.split("=") for line in out.split())
-        return int(v["X"]), int(v["Y"]), int(v["WIDTH"]), int(v["HEIGHT"])
+        """The window's inside on the screen: x, y, width, height."""
+        out = subprocess.run(["xwininfo", "-id", self.wid], capture_output=True, text=True,
+                             check=True).stdout
+        v = {}
+        for key, name in (("x", "Absolute upper-left X"), ("y", "Absolute upper-left Y"),
+                          ("w", "Width"), ("h", "Height")):
+            m = re.search(r"^\s*%s:\s*(-?\d+)" % name, out, re.M)
+            v[key] = int(m.group(1))
+        return v["x"], v["y"], v["w"], v["h"]
 
     def shot(self, label, settle=0.5):
         time.sleep(settle)
@@ -248,6 +253,17 @@ class Reader:
         path = os.path.join(self.artefacts, "%02d-%s.png" % (self.shots, label))
         subprocess.run(["import", "-window", "root", path], check=True)
         return Shot(path, self.window)
+
+    def wait_for(self, label, condition, timeout):
+        """Screenshots until one meets the condition; fails after timeout seconds."""
+        end = time.time() + timeout
+        while True:
+            s = self.shot(label, 0.25)
+            if condition(s):
+                return s
+            os.remove(s.path)
+            self.shots -= 1
+            check(time.time() < end, "%s: not shown within %.0f s" % (label, timeout))
 
     def click_client(self, x, y, button=1):
         wx, wy = self.window[0], self.window[1] + MENU_BAR
@@ -333,15 +349,21 @@ def opening(program, book, folder, artefacts):
     r = Reader(program, folder, artefacts, book).start()
     try:
         check(r.window[:2] == (20, 0), "the window stands at %s, not at (20, 0)" % (r.window[:2],))
-        s = r.shot("presents", 0.8)
+        check(r.window[2:] == (529, 706), "the window is %s, not 529 by 706 for a screen 768 high"
+              % (r.window[2:],))
+        s = r.shot("presents", 0.3)
         check(s.icon_bar(), "no icon bar on the presents screen")
         check(not s.heading_band(), "the presents screen has no heading")
         check(s.colourful_fraction(20, s.ch // 3, s.cw // 4, 3 * s.cw // 4) > 0.2,
               "no logo picture on the presents screen")
-        s = r.shot("title", 2.1)
+        check(not s.push_buttons(), "a push button on the presents screen")
+        presents = s.raw
+        # The opening screens step on a two-second timer: the title screen, then the book
+        # information with its INSTRUCTIONS button.
+        s = r.wait_for("title", lambda s: s.raw != presents, 5.0)
         check(s.colourful_fraction(0, s.ch // 3, s.cw // 4, 3 * s.cw // 4) > 0.2,
               "no title picture on the title screen")
-        s = r.shot("book-information", 2.1)
+        s = r.wait_for("book-information", lambda s: s.push_buttons(), 5.0)
         check(len(s.push_buttons()) == 1, "the book information screen has one push button, "
               "INSTRUCTIONS; found %d" % len(s.push_buttons()))
         r.click_icon(5)  # Next: the story begins
@@ -499,9 +521,22 @@ def inventory(program, book, folder, artefacts):
         r.stop()
 
 
+def window_state(wid):
+    return subprocess.run(["xprop", "-id", wid, "_NET_WM_STATE"], capture_output=True,
+                          text=True).stdout
+
+
 def second(program, book, folder, artefacts):
+    # A window manager, where there is one, shows that the first copy stays on top.
+    manager = None
+    if shutil.which("openbox"):
+        manager = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        time.sleep(1.0)
     first = Reader(program, folder, artefacts, book, "first").start()
     try:
+        if manager is not None:
+            check("ABOVE" not in window_state(first.wid), "the window starts above the others")
         first.shot("first-copy", 0.5)
         env = dict(os.environ, SDL_RENDER_DRIVER="software", SDL_AUDIODRIVER="dummy")
         started = time.time()
@@ -516,6 +551,9 @@ def second(program, book, folder, artefacts):
         check(windows == [first.wid], "windows after the second copy: %s" % windows)
         s = first.shot("first-copy-raised")
         check(s.icon_bar(), "the first copy's window is not drawn")
+        if manager is not None:
+            check("_NET_WM_STATE_ABOVE" in window_state(first.wid),
+                  "the first copy's window was not kept above the others")
         # SIGTERM ends it the normal way: the state is saved.
         first.process.send_signal(signal.SIGTERM)
         code = first.wait_exit()
@@ -525,6 +563,9 @@ def second(program, book, folder, artefacts):
               "the state after SIGTERM: %s" % state.hex())
     finally:
         first.stop()
+        if manager is not None:
+            manager.terminate()
+            manager.wait()
 
 
 SCENARIOS = {"opening": opening, "answer": answer, "inventory": inventory, "second": second}

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/sdl/sdl_platform.h"
+#include "resources/resources.h"
 
 namespace qm {
 namespace {
@@ -929,6 +930,58 @@ TEST_F(StateFile, SecondCopyRaisesTheRunningWindow) {
     first.postClose();
     first.pump();
     EXPECT_FALSE(second.raiseRunningCopy("QuillmoorBackendTest")); // gone with the window
+}
+
+} // namespace
+} // namespace qm
+
+namespace qm {
+namespace {
+
+// ---- Sound ------------------------------------------------------------------------------------
+
+TEST(Sound, OneCueAtATimeFromTheEmbeddedWaves) {
+    if (resources::wave("THEME_OPENING").data == nullptr ||
+        resources::wave("JACKDAW_CALL").data == nullptr) {
+        GTEST_SKIP() << "the sounds are not in this build";
+    }
+    SdlOptions options = testOptions();
+    options.audio = true;
+    options.audioDriver = "dummy";
+    SdlPlatform platform(options);
+    Events events;
+    platform.setEventSink(&events);
+    ASSERT_TRUE(platform.createMainWindow("T", Rect{0, 0, 300, 320}, "&Menu", kMenu, 4));
+    platform.showMainWindow();
+    platform.playSound("THEME_OPENING"); // a long tune
+    platform.pump();                     // it starts once the window is presented
+    ASSERT_TRUE(platform.audioOpen());
+    uint32_t tune = platform.queuedAudioBytes();
+    EXPECT_GT(tune, 0u);
+    platform.playSound("jackdaw_call"); // a short call, named in any case, cuts it
+    platform.pump();
+    uint32_t call = platform.queuedAudioBytes();
+    EXPECT_GT(call, 0u);
+    EXPECT_LT(call, tune / 4);
+    platform.stopSound();
+    EXPECT_EQ(platform.queuedAudioBytes(), 0u);
+    platform.playSound("THEME_OPENING");
+    platform.pump();
+    platform.playSound("NO_SUCH_SOUND"); // a missing sound is silence, and still a cut
+    platform.pump();
+    EXPECT_EQ(platform.queuedAudioBytes(), 0u);
+}
+
+TEST(Sound, NoDeviceMeansSilenceNotAnError) {
+    SdlOptions options = testOptions();
+    options.audio = false;
+    SdlPlatform platform(options);
+    platform.playSound("THEME_OPENING");
+    platform.pump();
+    EXPECT_FALSE(platform.audioOpen());
+    EXPECT_STREQ(platform.playingSound(), "THEME_OPENING");
+    platform.stopSound();
+    EXPECT_STREQ(platform.playingSound(), "");
 }
 
 } // namespace
