@@ -242,8 +242,20 @@ await check('the icon bar has six buttons with their pictures and enabled states
   }
 });
 
-await check('Next starts the story: the heading band, the picture and the text', async () => {
+// (Every evaluation by the test counts as a gesture of the reader's for the browser, so the
+// wait for the first click cannot be shown here; what the click starts can.)
+await check('Next starts the story and its music', async () => {
   await page.getByRole('button', { name: 'Next', exact: true }).click();
+  await waitForHeading(page, 'The Gate');
+  const state = await page.evaluate(() => QMWeb.soundState());
+  assertEqual(state.requested, 'THEME_OPENING', 'the cue of the first page');
+  if (state.running) {
+    await page.waitForFunction(() => QMWeb.soundState().playing, null, { timeout: 5000 });
+    assert(!(await page.locator('#qm-sound-note').isVisible()), 'the note stays while sound plays');
+  }
+});
+
+await check('the first page: the heading band, the picture and the text', async () => {
   await waitForHeading(page, 'The Gate');
   const text = await pageText(page);
   assert(text.includes('Picture: Inkwell village at dawn'), `no picture line in:\n${text}`);
@@ -288,10 +300,15 @@ await check('choosing a hotword moves the story; a picture button is named by it
   assertEqual((await page.evaluate(() => QMWeb.soundState())).requested, 'DOOR_CREAK', 'the sound asked for');
 });
 
-await check('after the first click the note goes as the sound can start', async () => {
+await check('a new cue takes the place of the one playing', async () => {
   const state = await page.evaluate(() => QMWeb.soundState());
-  const noteShown = await page.locator('#qm-sound-note').isVisible();
-  assertEqual(noteShown, !state.running, 'the note is shown exactly while sound cannot start');
+  assertEqual(state.requested, 'DOOR_CREAK', 'the cue of the yard');
+  if (state.running) {
+    // The opening music (still far from its end) was cut off: one sound at a time.
+    await page.waitForFunction(() => QMWeb.soundState().playing, null, { timeout: 5000 });
+    await page.waitForTimeout(200);
+    assertEqual((await page.evaluate(() => QMWeb.soundState())).sounding, 1, 'sounds playing');
+  }
 });
 
 await check('an answer field: focused, limited to the longest answer, Enter commits', async () => {

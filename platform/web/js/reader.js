@@ -1513,6 +1513,7 @@ var QMWeb = (function () {
     buffers: new Map(), // name -> promise of the decoded sound
     source: null,
     request: null,
+    live: 0, // sources started and not yet ended
   };
 
   function soundFile(name) {
@@ -1595,12 +1596,14 @@ var QMWeb = (function () {
       source.buffer = buffer;
       source.connect(context.destination);
       source.addEventListener('ended', () => {
+        audio.live--;
         if (audio.source === source) {
           audio.source = null;
           audio.request = null;
         }
       });
       source.start(0, elapsed < 0.1 ? 0 : elapsed);
+      audio.live++;
       audio.source = source;
     });
   }
@@ -2061,6 +2064,7 @@ var QMWeb = (function () {
     soundState: () => ({
       requested: audio.request ? audio.request.name : '',
       playing: !!audio.source,
+      sounding: audio.live,
       running: !!(audio.context && audio.context.state === 'running'),
     }),
   };
