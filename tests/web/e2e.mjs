@@ -259,7 +259,11 @@ await check('the first page: the heading band, the picture and the text', async 
   await waitForHeading(page, 'The Gate');
   const text = await pageText(page);
   assert(text.includes('Picture: Inkwell village at dawn'), `no picture line in:\n${text}`);
-  assert(/The gate of the yard stands shut/.test(text.replace(/\n/g, ' ')), `no story text in:\n${text}`);
+  // The two lines the text wraps onto read as one paragraph.
+  assert(
+    text.split('\n').includes('A grey morning. The gate of the yard stands shut, and fog lies along the wall.'),
+    `the story text is not one paragraph in:\n${text}`,
+  );
   // At the top of the page the heading is a dark band with light letters.
   const band = await darkPixels(page, '.qm-canvas', { x: 0, y: 2, width: 20, height: 10 });
   assert(band >= 180, `the heading band is not dark (${band} dark pixels of 200)`);

@@ -199,8 +199,6 @@ var QMWeb = (function () {
     c.height = Math.max(1, Math.round(height * dpr));
     c.style.width = width + 'px';
     c.style.height = height + 'px';
-    c.logicalWidth = width;
-    c.logicalHeight = height;
     const ctx = c.getContext('2d');
     ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
     ctx.imageSmoothingEnabled = false;
@@ -324,10 +322,10 @@ var QMWeb = (function () {
     return c && c.ctx ? c.ctx : null;
   }
 
-  function logText(surface, text, left, top) {
+  function logText(surface, text, left, top, bottom) {
     if (surface === 0) {
       if (paintLog) {
-        paintLog.push({ kind: 'text', text, left, top });
+        paintLog.push({ kind: 'text', text, left, top, height: bottom - top });
       }
     } else if (labelLog && labelLog.surface === surface) {
       labelLog.parts.push(text);
@@ -352,7 +350,7 @@ var QMWeb = (function () {
       lines = parsed.map((p) => p.shown);
       underline = parsed[0].underline;
     }
-    logText(surface, lines.join(' '), left, top);
+    logText(surface, lines.join(' '), left, top, bottom);
 
     ctx.save();
     ctx.beginPath();
@@ -441,7 +439,7 @@ var QMWeb = (function () {
     }
     blit(ctx, id, x, y, width, height);
     if (surface === 0 && paintLog) {
-      paintLog.push({ kind: 'picture', id, left: x, top: y });
+      paintLog.push({ kind: 'picture', id, left: x, top: y, height: 0 });
     } else if (labelLog && labelLog.surface === surface) {
       labelLog.pictures.push(id);
     }
@@ -615,7 +613,10 @@ var QMWeb = (function () {
     paintLog = null;
   }
 
-  // Fills the live region with what the paint drew, line by line. A paint draws the whole
+  // Fills the live region with what the paint drew, in the order of the page: what is
+  // drawn at one top is one line; a line that follows the one before by its height and one
+  // pixel is the same text wrapped (the layout leaves that pixel only when text wraps), so
+  // it goes on the same paragraph; any other step starts a new one. A paint draws the whole
   // page, so a scroll or a second pass gives the same text and announces nothing again.
   function publishPageText(log) {
     if (!win || !log) {
@@ -623,38 +624,37 @@ var QMWeb = (function () {
     }
     const lines = [];
     let line = null;
-    let lineTop = null;
     for (const entry of log) {
-      let text;
+      let text = entry.text;
       if (entry.kind === 'picture') {
         const title = pictureTitle(entry.id);
         if (!title) {
           continue;
         }
-        text = 'Picture: ' + title + '.';
-        if (line !== null) {
-          lines.push(line);
-        }
-        lines.push(text);
-        line = null;
-        lineTop = null;
-        continue;
+        text = ' Picture: ' + title + '. ';
       }
-      text = entry.text;
-      if (line !== null && entry.top === lineTop) {
-        line += text;
+      if (line && entry.top === line.top) {
+        line.text += text;
+        line.height = Math.max(line.height, entry.height);
+        line.picture = line.picture || entry.kind === 'picture';
       } else {
-        if (line !== null) {
-          lines.push(line);
-        }
-        line = text;
-        lineTop = entry.top;
+        line = { text, top: entry.top, height: entry.height, picture: entry.kind === 'picture' };
+        lines.push(line);
       }
     }
-    if (line !== null) {
-      lines.push(line);
+    const paragraphs = [];
+    let previous = null;
+    for (const l of lines) {
+      const wrapped =
+        previous && !previous.picture && !l.picture && l.top === previous.top + previous.height + 1;
+      if (wrapped) {
+        paragraphs[paragraphs.length - 1] += ' ' + l.text;
+      } else {
+        paragraphs.push(l.text);
+      }
+      previous = l;
     }
-    const shown = lines.map((l) => l.replace(/\s+/g, ' ').trim()).filter((l) => l.length > 0);
+    const shown = paragraphs.map((p) => p.replace(/\s+/g, ' ').trim()).filter((p) => p.length > 0);
     const text = shown.join('\n');
     if (text !== lastPageText) {
       lastPageText = text;
