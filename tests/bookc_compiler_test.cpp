@@ -470,7 +470,7 @@ TEST(BookcDiagnostics, EveryErrorNamesItsLine) {
         {"an unterminated command before the next directive",
          "@paragraph 2\nx <U\n@paragraph 3\n<G>", 2, "unterminated command"},
         {"a paragraph too long", "@paragraph 2\n" + long777 + "x", 1,
-         "paragraph 2 assembles to 778 characters (at most 776)"},
+         "paragraph 2: the text assembles to 778 characters (at most 776)"},
         {"the inventory given", "@paragraph 6\n<G>", 1,
          "paragraph 6 is the inventory, which the reader composes itself"},
         {"the hints page given, even empty", "@paragraph 7\n", 1,
@@ -483,6 +483,21 @@ TEST(BookcDiagnostics, EveryErrorNamesItsLine) {
          "holds 22 characters"},
         {"a command too long", "@paragraph 2\n" + command400 + " <G>", 2,
          "the command holds 400 characters (at most 399)"},
+        {"a command that a '<' cuts short", "@paragraph 2\nx\n<U <B> y <G>", 3,
+         "paragraph 2: the command \"<U \" is never closed: a '<' starts another command"},
+        {"a command that a '}' cuts short", "@paragraph 2\n<O (%0 = 1)>{ <M \"a\" 1\n} <G>", 2,
+         "the command \"<M \"a\" 1 \" is never closed: a '}' ends it on line 14 before its '>'"},
+        {"a condition with a '(' too many", "@paragraph 2\n<O ((%0 = 1)>{ x } <G>", 2,
+         "the condition \"((%0 = 1)\" has unbalanced parentheses: 1 '(' not closed"},
+        {"a condition with a ')' too many", "@paragraph 2\n<o (%0 = 1))>{ x } <G>", 2,
+         "the condition \"(%0 = 1))\" has unbalanced parentheses: a ')' closes no '('"},
+        {"a ')' before its '('", "@paragraph 2\n<O )%0 = 1(>{ x } <G>", 2, "a ')' closes no '('"},
+        {"a test without parentheses", "@paragraph 2\n<O X %0>{ x } <G>", 2,
+         "the condition \"X %0\" is no test: every test stands in its own parentheses"},
+        {"a chance group not closed", "@paragraph 2\n<d \"Roll\" (20 1 (30) 2 3> <G>", 2,
+         "<d \"Roll\" (20 1 (30) 2 3>: a '(' is not closed before the next group"},
+        {"an answer not closed", "@paragraph 2\n<S (yes) 1 (no 2 3> <G>", 2,
+         "<S (yes) 1 (no 2 3>: a '(' is not closed"},
     };
     for (const ErrorCase& c : cases) {
         CompiledBook book;
@@ -556,12 +571,13 @@ TEST(BookcDiagnostics, WarningsDoNotStopTheCompilation) {
     CompiledBook book;
     std::vector<Diagnostic> diags;
     EXPECT_TRUE(compile(std::string(kHeader) +
-                            "@paragraphs 5\n@item 0 \"A\" 4 0\n@paragraph 2\nno command here\n",
+                            "@paragraphs 5\n@item 0 \"A\" 4 0\n@paragraph 2\nno command here\n"
+                            "@paragraph 3\n<O>{ x } <G>\n",
                         book, diags));
     EXPECT_EQ(joined(diags),
-              "t.book:13: warning: item 0 leads to paragraph 5, which has no text\n"
-              "t.book:15: warning: the text after the paragraph's last command is not shown "
-              "(end the paragraph with <G>)\n");
+              "t.book:15: paragraph 2: warning: the text after the paragraph's last command is "
+              "not shown (end the paragraph with <G>)\n"
+              "t.book:17: paragraph 3: warning: <O> has no condition: it is always false\n");
     EXPECT_EQ(assembled(book, 2), "no command here ");
 }
 
@@ -588,7 +604,7 @@ TEST(BookcDiagnostics, WordsThatACommandRunsTogetherAreAWarning) {
         if (c.words == nullptr) {
             EXPECT_EQ(joined(diags), "") << c.text;
         } else {
-            EXPECT_EQ(joined(diags), "t.book:13: warning: \"" + std::string(c.words) +
+            EXPECT_EQ(joined(diags), "t.book:13: paragraph 2: warning: \"" + std::string(c.words) +
                                          "\": the words run together, since the blank after "
                                          "a command is dropped (put the blank before the "
                                          "command)\n")

@@ -339,21 +339,22 @@ TEST_F(BookcProgram, ErrorsAreListedWithTheirLinesAndNothingIsWritten) {
     RunResult r = run("compile tests/books/errors.book '" + out + "' kErrors");
     EXPECT_EQ(r.status, 1);
     const std::string f = "tests/books/errors.book:";
-    EXPECT_EQ(r.output,
-              f + "12: @title is given twice (first on line 2)\n" + f +
-                  "14: picture row 1 is missing (rows run from 0 to the last with no gap)\n" + f +
-                  "15: malformed @sound: bad sound name \"lowercase\" (A-Z and _, 7 to 18 "
-                  "characters)\n" +
-                  f +
-                  "16: malformed @item: the item has 3 states but 2 state names (give none "
-                  "or all of them)\n" +
-                  f + "17: unknown directive @chapter\n" + f +
-                  "19: unterminated quoted argument: the command ends before the closing "
-                  "'\"'\n" +
-                  f + "20: paragraph 2 is given twice (first on line 18)\n" + f +
-                  "22: paragraph 6 is the inventory, which the reader composes itself: it "
-                  "cannot be given\n" +
-                  f + "25: unterminated command: the paragraph ends before its '>'\n");
+    EXPECT_EQ(
+        r.output,
+        f + "12: @title is given twice (first on line 2)\n" + f +
+            "14: picture row 1 is missing (rows run from 0 to the last with no gap)\n" + f +
+            "15: malformed @sound: bad sound name \"lowercase\" (A-Z and _, 7 to 18 "
+            "characters)\n" +
+            f +
+            "16: malformed @item: the item has 3 states but 2 state names (give none "
+            "or all of them)\n" +
+            f + "17: unknown directive @chapter\n" + f +
+            "19: paragraph 2: unterminated quoted argument: the command ends before the closing "
+            "'\"'\n" +
+            f + "20: paragraph 2 is given twice (first on line 18)\n" + f +
+            "22: paragraph 6 is the inventory, which the reader composes itself: it "
+            "cannot be given\n" +
+            f + "25: paragraph 3: unterminated command: the paragraph ends before its '>'\n");
     EXPECT_FALSE(exists(out));
     EXPECT_FALSE(exists(out + ".tmp"));
 }
@@ -399,6 +400,44 @@ TEST_F(BookcProgram, CheckSummarisesTheBook) {
     EXPECT_NE(r.output.find("pictures: 51, sounds: 31, items: 2, restart points: 1"),
               std::string::npos)
         << r.output;
+}
+
+// The build compiles the book with `bookc compile`: a fault that the check finds stops it
+// and writes nothing, a warning is shown and does not.
+TEST_F(BookcProgram, CheckErrorsStopTheCompilationAndWarningsDoNot) {
+    struct Case {
+        const char* book;
+        int status;
+        const char* firstLine; // of the output
+    };
+    const Case cases[] = {
+        {"tests/books/faults/targets.book", 1,
+         "tests/books/faults/targets.book:18: paragraph 2: <M \"Far\" 99> leads to paragraph 100"},
+        {"tests/books/faults/states.book", 1,
+         "tests/books/faults/states.book:20: paragraph 2: <R %0 4>: sets item 0"},
+        {"tests/books/faults/reach.book", 0,
+         "tests/books/faults/reach.book:33: paragraph 12: warning: nothing leads here"},
+    };
+    for (const Case& c : cases) {
+        for (const char* command : {"check", "compile"}) {
+            std::string args = std::string(command) + " " + c.book;
+            if (std::string(command) == "compile") {
+                args += " '" + out + "' kBook";
+            }
+            RunResult r = run(args);
+            EXPECT_EQ(r.status, c.status) << args << "\n" << r.output;
+            EXPECT_EQ(r.output.substr(0, std::strlen(c.firstLine)), c.firstLine) << args;
+            if (std::string(command) == "compile") {
+                EXPECT_EQ(exists(out), c.status == 0) << args;
+                std::remove(out.c_str());
+            }
+        }
+    }
+    // --no-check leaves the check out: the tables are written whatever it would find.
+    RunResult r = run("compile --no-check tests/books/faults/targets.book '" + out + "' kBook");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output, "");
+    EXPECT_TRUE(exists(out));
 }
 
 } // namespace

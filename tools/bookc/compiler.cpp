@@ -16,6 +16,9 @@ namespace bookc {
 
 std::string Diagnostic::toString() const {
     std::string s = line > 0 ? file + ":" + std::to_string(line) + ": " : file + ": ";
+    if (paragraph > 0) {
+        s += "paragraph " + std::to_string(paragraph) + ": ";
+    }
     if (warning) {
         s += "warning: ";
     }
@@ -108,13 +111,14 @@ struct Reporter {
     const std::string& file;
     std::vector<Diagnostic>& out;
     bool failed = false;
+    int paragraph = 0; // the paragraph whose text is being read, 0 outside one
 
     void error(int line, const std::string& message) {
-        out.push_back(Diagnostic{file, line, message, false});
+        out.push_back(Diagnostic{file, line, message, false, paragraph});
         failed = true;
     }
     void warning(int line, const std::string& message) {
-        out.push_back(Diagnostic{file, line, message, true});
+        out.push_back(Diagnostic{file, line, message, true, paragraph});
     }
 };
 
@@ -266,14 +270,110 @@ void warnJoinedWords(Reporter& report, const std::string& text, size_t start, si
                              "is dropped (put the blank before the command)");
 }
 
+// A command as it is quoted in a diagnostic, shortened to 60 characters.
+std::string shownCommand(const std::string& command) {
+    std::string s = "<" + command + ">";
+    return s.size() > 60 ? s.substr(0, 56) + "...>" : s;
+}
+
+// The parentheses of a command: a condition's groups must balance, and every test stands
+// in parentheses; the groups of a chance or answer hotword each close before the next opens.
+void checkParentheses(Reporter& report, const std::string& command, int line) {
+    if (command.empty()) {
+        return;
+    }
+    char letter = command[0];
+    if (letter == 'O' || letter == 'o') {
+        int depth = 0;
+        bool closesNothing = false;
+        bool anyGroup = false;
+        bool anyTest = false;
+        for (size_t i = 1; i < command.size(); ++i) {
+            char c = command[i];
+            if (c == '(') {
+                ++depth;
+                anyGroup = true;
+            } else if (c == ')') {
+                closesNothing = closesNothing || depth == 0;
+                --depth;
+            } else if (c == '%' || c == '=' || c == 'x' || c == 'y' || c == 'X') {
+                anyTest = true;
+            }
+        }
+        std::string condition = command.substr(1);
+        while (!condition.empty() && condition[0] == ' ') {
+            condition.erase(0, 1);
+        }
+        if (closesNothing || depth != 0) {
+            report.error(line, "the condition \"" + condition + "\" has unbalanced parentheses: " +
+                                   (closesNothing ? std::string("a ')' closes no '('")
+                                                  : std::to_string(depth) + " '(' not closed"));
+        } else if (anyTest && !anyGroup) {
+            report.error(line, "the condition \"" + condition +
+                                   "\" is no test: every test stands in its own parentheses, "
+                                   "as in (%0 = 2)");
+        } else if (!anyTest) {
+            report.warning(line,
+                           std::string("<") + letter + "> has no condition: it is always false");
+        }
+        return;
+    }
+    if (letter != 'L' && letter != 'd' && letter != 'S') {
+        return;
+    }
+    size_t from = 1;
+    if (letter != 'S') {
+        // Past the label.
+        size_t q = command.find('"');
+        q = q == std::string::npos ? q : command.find('"', q + 1);
+        if (q == std::string::npos) {
+            return; // reported as an unterminated label
+        }
+        from = q + 1;
+    }
+    bool open = false;
+    for (size_t i = from; i < command.size(); ++i) {
+        if (command[i] == '(') {
+            if (open) {
+                break;
+            }
+            open = true;
+        } else if (command[i] == ')') {
+            if (!open) {
+                report.error(line, shownCommand(command) + ": a ')' closes no '('");
+                return;
+            }
+            open = false;
+        }
+    }
+    if (open) {
+        report.error(line, shownCommand(command) + ": a '(' is not closed before the next " +
+                               "group or the end of the command");
+    }
+}
+
 // Checks the commands of an assembled paragraph against the reader's buffers: the
 // command buffer, hotword labels and typed answers. `lines` gives each character's line.
 void checkCommands(Reporter& report, const std::string& text, const std::vector<int>& lines) {
     size_t start = std::string::npos; // the '<' of the command being read
     std::string command;
+    auto neverClosed = [&](size_t at, const char* why) {
+        std::string shown = "<" + command;
+        if (shown.size() > 40) {
+            shown = shown.substr(0, 36) + "...";
+        }
+        report.error(lines[start],
+                     "the command \"" + shown + "\" is never closed: " + why +
+                         (lines[at] != lines[start] ? " on line " + std::to_string(lines[at])
+                                                    : std::string()) +
+                         " before its '>' (the reader drops it)");
+    };
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
         if (c == '<') {
+            if (start != std::string::npos) {
+                neverClosed(i, "a '<' starts another command");
+            }
             start = i;
             command.clear();
             continue;
@@ -282,6 +382,7 @@ void checkCommands(Reporter& report, const std::string& text, const std::vector<
             continue;
         }
         if (c == '}') {
+            neverClosed(i, "a '}' ends it");
             start = std::string::npos;
             continue;
         }
@@ -313,6 +414,7 @@ void checkCommands(Reporter& report, const std::string& text, const std::vector<
             }
             q = command.find('"', end + 1);
         }
+        checkParentheses(report, command, line);
         // Typed answers.
         if (!command.empty() && command[0] == 'S') {
             for (size_t p = command.find('('); p != std::string::npos;) {
@@ -411,13 +513,15 @@ template <typename Row> struct Table {
     const char* rowName; // "picture row", "item"...
     std::vector<std::optional<Row>> rows;
     std::vector<int> lines;
+    std::vector<bool> unused; // rows marked `unused`
 
     // False (and an error) when the row was given before.
-    bool add(Reporter& report, long index, int line, Row row) {
+    bool add(Reporter& report, long index, int line, Row row, bool markedUnused = false) {
         auto i = static_cast<size_t>(index);
         if (i >= rows.size()) {
             rows.resize(i + 1);
             lines.resize(i + 1, 0);
+            unused.resize(i + 1, false);
         }
         if (rows[i]) {
             report.error(line, std::string(rowName) + " " + std::to_string(index) +
@@ -427,6 +531,7 @@ template <typename Row> struct Table {
         }
         rows[i] = std::move(row);
         lines[i] = line;
+        unused[i] = markedUnused;
         return true;
     }
 
@@ -581,10 +686,10 @@ bool compileBook(const std::string& path, const std::string& source, CompiledBoo
     out.path = path;
 
     std::array<int, kHeaderFields.size()> headerLines{};
-    Table<qm::PictureEntry> pictures{"picture row", {}, {}};
-    Table<std::string> sounds{"sound row", {}, {}};
-    Table<ItemSource> items{"item", {}, {}};
-    Table<RestartSource> restarts{"restart point", {}, {}};
+    Table<qm::PictureEntry> pictures{"picture row", {}, {}, {}};
+    Table<std::string> sounds{"sound row", {}, {}, {}};
+    Table<ItemSource> items{"item", {}, {}, {}};
+    Table<RestartSource> restarts{"restart point", {}, {}, {}};
     std::vector<int> itemParagraphLines;
     std::vector<int> restartParagraphLines;
     long declaredCount = -1;
@@ -704,11 +809,18 @@ bool compileBook(const std::string& path, const std::string& source, CompiledBoo
             }
             continue;
         }
+        // A picture or sound row may end in the word `unused`.
+        bool markedUnused = false;
+        if ((name == "picture" || name == "sound") && !args.empty() && !args.back().quoted &&
+            args.back().text == "unused") {
+            markedUnused = true;
+            args.pop_back();
+        }
         if (name == "picture") {
             long row = 0;
             std::array<long, 3> n{};
             if (!closed || args.size() != 4) {
-                malformed("it takes ROW BITMAP_ID N1 N2");
+                malformed("it takes ROW BITMAP_ID N1 N2 [unused]");
             } else if (!parseNumber(args[0], 0, 32766, row)) {
                 malformed("\"" + args[0].text + "\" is not a row number");
             } else if (!parseNumber(args[1], 0, 65535, n[0]) ||
@@ -719,14 +831,15 @@ bool compileBook(const std::string& path, const std::string& source, CompiledBoo
                 pictures.add(report, row, lineNumber,
                              qm::PictureEntry{static_cast<uint16_t>(n[0]),
                                               static_cast<uint16_t>(n[1]),
-                                              static_cast<uint16_t>(n[2])});
+                                              static_cast<uint16_t>(n[2])},
+                             markedUnused);
             }
             continue;
         }
         if (name == "sound") {
             long row = 0;
             if (!closed || args.size() != 2) {
-                malformed("it takes ROW NAME");
+                malformed("it takes ROW NAME [unused]");
             } else if (!parseNumber(args[0], 0, 32766, row)) {
                 malformed("\"" + args[0].text + "\" is not a row number");
             } else if (args[1].quoted || !isSoundName(args[1].text)) {
@@ -734,7 +847,7 @@ bool compileBook(const std::string& path, const std::string& source, CompiledBoo
                           std::to_string(kMinSoundName) + " to " + std::to_string(kMaxSoundName) +
                           " characters)");
             } else {
-                sounds.add(report, row, lineNumber, args[1].text);
+                sounds.add(report, row, lineNumber, args[1].text, markedUnused);
             }
             continue;
         }
@@ -823,6 +936,19 @@ bool compileBook(const std::string& path, const std::string& source, CompiledBoo
     sounds.complete(report, out.sounds);
     items.complete(report, out.items);
     restarts.complete(report, out.restartPoints);
+    out.pictureLines = pictures.lines;
+    out.soundLines = sounds.lines;
+    out.itemLines = items.lines;
+    out.restartLines = restarts.lines;
+    out.pictureMarkedUnused = pictures.unused;
+    out.soundMarkedUnused = sounds.unused;
+    for (size_t h = 0; h < kHeaderFields.size(); ++h) {
+        if (kHeaderFields[h].picture == &CompiledBook::logoPicture) {
+            out.logoLine = headerLines[h];
+        } else if (kHeaderFields[h].picture == &CompiledBook::titlePicture) {
+            out.titlePictureLine = headerLines[h];
+        }
+    }
     for (size_t h = 0; h < kHeaderFields.size(); ++h) {
         const HeaderField& f = kHeaderFields[h];
         if (f.picture != nullptr && headerLines[h] != 0 &&
@@ -867,6 +993,7 @@ bool compileBook(const std::string& path, const std::string& source, CompiledBoo
                                      ", which the reader composes itself: it cannot be given");
             continue;
         }
+        report.paragraph = static_cast<int>(b.number);
         std::vector<Word> words = split(report, b.firstLine, b.text);
         SourceParagraph sp;
         sp.number = static_cast<int16_t>(b.number);
@@ -881,11 +1008,12 @@ bool compileBook(const std::string& path, const std::string& source, CompiledBoo
             sp.words.push_back(std::move(w.text));
         }
         if (static_cast<int>(assembled.size()) > qm::kParagraphTextLimit) {
-            report.error(b.line, where + " assembles to " + std::to_string(assembled.size()) +
+            report.error(b.line, "the text assembles to " + std::to_string(assembled.size()) +
                                      " characters (at most " +
                                      std::to_string(qm::kParagraphTextLimit) + ")");
         }
         checkCommands(report, assembled, lines);
+        report.paragraph = 0;
         out.sourceParagraphs.push_back(std::move(sp));
     }
     for (size_t i = 0; i < out.items.size(); ++i) {
@@ -902,21 +1030,6 @@ bool compileBook(const std::string& path, const std::string& source, CompiledBoo
                              std::to_string(out.restartPoints[i].paragraphIndex) +
                              " is outside the paragraph table");
         }
-    }
-
-    auto warnTextless = [&](const char* what, size_t i, int16_t index, int line) {
-        if (index < count && given.count(index + 1) == 0) {
-            report.warning(line, std::string(what) + " " + std::to_string(i) +
-                                     " leads to paragraph " + std::to_string(index + 1) +
-                                     ", which has no text");
-        }
-    };
-    for (size_t i = 0; i < out.items.size(); ++i) {
-        warnTextless("item", i, out.items[i].paragraphIndex, itemParagraphLines[i]);
-    }
-    for (size_t i = 0; i < out.restartPoints.size(); ++i) {
-        warnTextless("restart point", i, out.restartPoints[i].paragraphIndex,
-                     restartParagraphLines[i]);
     }
 
     if (!report.failed) {

@@ -13,12 +13,14 @@
 namespace bookc {
 
 // One finding about the source, shown as "file:line: message" (or "file:line: warning:
-// message"). Errors stop the compilation; warnings do not.
+// message"), with "paragraph N: " after the line when it is about a paragraph's text.
+// Errors stop the compilation; warnings do not.
 struct Diagnostic {
     std::string file;
     int line = 0;
     std::string message;
     bool warning = false;
+    int paragraph = 0; // the paragraph number it is about; 0 for none
 
     std::string toString() const;
 };
@@ -83,6 +85,18 @@ struct CompiledBook {
     std::vector<std::string> sounds;
     std::vector<ItemSource> items;
     std::vector<RestartSource> restartPoints;
+
+    // The source line of each row of the tables above, and of the header's two pictures.
+    std::vector<int> pictureLines;
+    std::vector<int> soundLines;
+    std::vector<int> itemLines;
+    std::vector<int> restartLines;
+    int logoLine = 0;
+    int titlePictureLine = 0;
+    // Picture and sound rows the source marks `unused`: kept in the table though no page
+    // shows or plays them.
+    std::vector<bool> pictureMarkedUnused;
+    std::vector<bool> soundMarkedUnused;
 
     // The tables as the core sees them; filled by link().
     qm::Book book{};

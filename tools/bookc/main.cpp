@@ -5,6 +5,7 @@
 //   bookc page BOOK P [options]         paragraph P's page as text (docs/page-preview.md)
 //   bookc play BOOK [options] CHOICE... plays the book without the window
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -20,11 +21,13 @@ namespace {
 
 const char kUsage[] =
     "usage:\n"
-    "  bookc compile BOOK OUT.cpp SYMBOL\n"
-    "      writes the book's tables as C++ source that defines qm::SYMBOL\n"
+    "  bookc compile [--no-check] BOOK OUT.cpp SYMBOL\n"
+    "      checks the book as check does and writes its tables as C++ source that\n"
+    "      defines qm::SYMBOL; nothing is written when the book has errors\n"
     "  bookc check BOOK\n"
-    "      compiles the book, runs each of its commands on a reader and reports what\n"
-    "      the reader would show or where a target leads nowhere, and what it holds\n"
+    "      compiles the book, runs each of its commands and builds each of its pages\n"
+    "      on a reader, follows every way through the story, and reports every fault\n"
+    "      (exit status 1 for an error) and what the book holds\n"
     "  bookc page BOOK P [OPTION]...\n"
     "      shows paragraph P's page as text (see docs/page-preview.md)\n"
     "  bookc play BOOK [--start P] [OPTION]... CHOICE...\n"
@@ -53,7 +56,22 @@ bool compile(const std::string& path, bookc::CompiledBook& book) {
     return ok;
 }
 
-int compileCommand(const std::vector<std::string>& args) {
+// Prints the check's findings; false when any of them is an error.
+bool check(const bookc::CompiledBook& book) {
+    std::vector<bookc::Diagnostic> found = bookc::checkBook(book);
+    for (const bookc::Diagnostic& d : found) {
+        std::cerr << d.toString() << '\n';
+    }
+    return !bookc::hasErrors(found);
+}
+
+int compileCommand(std::vector<std::string> args) {
+    bool checked = true;
+    auto noCheck = std::find(args.begin(), args.end(), "--no-check");
+    if (noCheck != args.end()) {
+        checked = false;
+        args.erase(noCheck);
+    }
     if (args.size() != 3) {
         return usage();
     }
@@ -65,6 +83,9 @@ int compileCommand(const std::vector<std::string>& args) {
     }
     bookc::CompiledBook book;
     if (!compile(args[0], book)) {
+        return 1;
+    }
+    if (checked && !check(book)) {
         return 1;
     }
     std::ostringstream text;
@@ -97,11 +118,9 @@ int checkCommand(const std::vector<std::string>& args) {
     if (!compile(args[0], book)) {
         return 1;
     }
-    for (const bookc::Diagnostic& d : bookc::checkBook(book)) {
-        std::cerr << d.toString() << '\n';
-    }
+    bool clean = check(book);
     std::cout << bookc::describeBook(book);
-    return 0;
+    return clean ? 0 : 1;
 }
 
 int pageCommand(const std::vector<std::string>& args) {
