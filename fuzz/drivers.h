@@ -1060,10 +1060,12 @@ inline std::string runBookSource(const uint8_t* data, size_t size) {
     }
     std::ostringstream written;
     bookc::writeBookSource(compiled, "kFuzzBook", written);
-    // The author's check runs every command of the book on a reader; it only warns.
+    // The author's check runs every command and builds every page of the book on a reader;
+    // what it finds about the book (errors included) names the book and says something.
     for (const bookc::Diagnostic& d : bookc::checkBook(compiled)) {
-        if (!d.warning) {
-            detail::fault(out, "check", "an error: " + detail::shown(d.toString()));
+        if (d.file != compiled.path || d.message.empty() || d.line < 0) {
+            detail::fault(out, "check",
+                          "a finding without its place: " + detail::shown(d.toString()));
         }
     }
 
