@@ -161,6 +161,12 @@ int32_t scrollPage(Reader& r, int32_t request) {
         int32_t dy = old - position;
         r.platform.scrollWindow(dy, r.window.pageRect);
         r.scroll.pageOrigin += dy;
+        if (r.scroll.pageOrigin == 0) {
+            // Back at the top the heading is shown inverted; the pixels moved down with the
+            // scroll still show it plain, so the whole page is drawn again, not just the
+            // uncovered strip.
+            r.platform.invalidate();
+        }
         r.platform.update();
     }
     return 0;
