@@ -352,6 +352,21 @@ bool SdlPlatform::editKey(Handle handle, SDL_Keycode key, uint16_t mod) {
         }
         return from;
     };
+    bool paste = (key == SDLK_v && (mod & KMOD_CTRL) != 0) ||
+                 (key == SDLK_INSERT && (mod & KMOD_SHIFT) != 0);
+    if (paste) {
+        if (char* clip = SDL_GetClipboardText()) {
+            std::string text = clip;
+            SDL_free(clip);
+            for (char& ch : text) {
+                if (ch == '\n' || ch == '\r' || ch == '\t') {
+                    ch = ' '; // one line: what the clipboard holds is run together
+                }
+            }
+            editInsert(handle, text.c_str());
+        }
+        return true;
+    }
     switch (key) {
     case SDLK_BACKSPACE:
         if (c->caret > 0) {

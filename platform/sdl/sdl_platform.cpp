@@ -591,6 +591,19 @@ void SdlPlatform::handleEvent(const SDL_Event& e) {
         case SDL_WINDOWEVENT_CLOSE:
             closeWindow();
             break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            // The window cannot be sized by its border; a window manager that sizes it
+            // all the same (a tiling one) gets a page laid out for the size it gave.
+            if (window_ != nullptr &&
+                (e.window.data1 != windowWidth_ || e.window.data2 != windowHeight_)) {
+                resizeWindowImages(std::max(e.window.data1, 2 * kScrollBarWidth),
+                                   std::max(e.window.data2, kMenuBarHeight + 2 * kScrollBarWidth));
+                if (events_ != nullptr) {
+                    events_->onSize(clientWidth_, clientHeight_);
+                }
+                update();
+            }
+            break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED:

@@ -216,6 +216,29 @@ TEST_F(Backend, CreationReportsCreateThenSize) {
     EXPECT_EQ(fresh.paints, 1);
 }
 
+TEST_F(Backend, AWindowManagerThatSizesTheWindowGetsThePageLaidOutAgain) {
+    events.paint = [&] {
+        platform->beginPaint();
+        platform->endPaint();
+    };
+    events.paints = 0;
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    e.window.windowID = SDL_GetWindowID(platform->window());
+    e.window.data1 = 600;
+    e.window.data2 = 700;
+    push(e);
+    platform->pump();
+    EXPECT_TRUE(events.has("size 583x680"));
+    EXPECT_EQ(platform->clientRect().right, 583);
+    EXPECT_GE(events.paints, 1);
+    events.log.clear();
+    push(e); // the same size again changes nothing
+    platform->pump();
+    EXPECT_FALSE(events.has("size 583x680"));
+}
+
 TEST_F(Backend, UpdatePaintsAtOnceOnlyWhenInvalid) {
     events.paints = 0;
     events.paint = [&] {
@@ -613,6 +636,16 @@ TEST_F(Backend, EditFieldOffersEveryKeyToTheCoreFirst) {
     EXPECT_EQ(platform->focusedControl(), 0);
     type("z");
     EXPECT_EQ(text(field), "");
+}
+
+TEST_F(Backend, PasteIntoAnEditFieldTakesOneLineUpToTheLimit) {
+    Handle field = platform->createControl(ControlKind::EditField, 4000, "", Rect{10, 10, 150, 34});
+    platform->setEditLimit(field, 8);
+    platform->focusControl(field);
+    ASSERT_EQ(SDL_SetClipboardText("i am\nwren, really"), 0);
+    key(SDLK_v, KMOD_LCTRL);
+    EXPECT_EQ(text(field), "i am wre");
+    EXPECT_TRUE(events.has("edit 4000 86")); // the core saw the key first
 }
 
 TEST_F(Backend, ClickInAnEditFieldFocusesItAndPlacesTheCaret) {
