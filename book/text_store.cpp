@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "book/book.h"
+#include "book/bytes.h"
 #include "platform/message.h"
 
 namespace qm {
@@ -15,7 +16,30 @@ int16_t paragraphSegment(const Book& book, int16_t p) {
     return book.text.paragraphs[p].segment;
 }
 
-bool paragraphHasText(const Book& book, int16_t p) { return paragraphSegment(book, p) >= 0; }
+bool paragraphHasText(const Book& book, int16_t p) {
+    return paragraphSegment(book, p) >= 0;
+}
+
+namespace {
+
+// The length of the word at `word`, of which `room` bytes lie inside the dictionary: up to
+// its NUL, or all of them when it has none.
+int32_t wordLength(const char* word, int32_t room) {
+    int32_t n = 0;
+    if constexpr (bytes::kWordAtATime) {
+        for (; n + 8 <= room; n += 8) {
+            if (uint64_t marks = bytes::zeroBytes(bytes::load8(word + n))) {
+                return n + bytes::firstMarked(marks);
+            }
+        }
+    }
+    while (n < room && word[n] != '\0') {
+        ++n;
+    }
+    return n;
+}
+
+} // namespace
 
 void assembleParagraph(const Book& book, Platform& platform, int16_t p, char* text) {
     int16_t segment = paragraphSegment(book, p);
@@ -25,30 +49,77 @@ void assembleParagraph(const Book& book, Platform& platform, int16_t p, char* te
     }
     const ParagraphEntry& entry = book.text.paragraphs[p];
     const Segment& seg = book.text.segments[segment];
-    int32_t length = 0;     // characters in the buffer
-    int32_t assembled = 0;  // characters the whole text has so far, dropped words included
-    int32_t wordCount = entry.endWord - entry.firstWord;
-    text[0] = '\0';
-    for (int32_t i = entry.firstWord; i < entry.endWord; ++i) {
-        if (i < 0 || i >= seg.wordCount || seg.words[i] >= seg.dictionarySize) {
+    const uint16_t* const words = seg.words;
+    const char* const dictionary = seg.dictionary;
+    const int32_t dictionarySize = seg.dictionarySize;
+    const int32_t wordCount = entry.endWord - entry.firstWord;
+    // The run ends early at the end of the stream, and at once when it starts before it.
+    const int32_t end = entry.firstWord < 0             ? entry.firstWord
+                        : entry.endWord < seg.wordCount ? entry.endWord
+                                                        : seg.wordCount;
+    int32_t length = 0;    // characters in the buffer
+    int32_t assembled = 0; // characters the whole text has so far, dropped words included
+    int32_t i = entry.firstWord;
+
+    // The words while they all fit, each with its blank, into the buffer.
+    for (; i < end; ++i) {
+        uint16_t offset = words[i];
+        if (offset >= dictionarySize) {
+            i = end; // the run ends here, words dropped or not
             break;
         }
-        const char* word = seg.dictionary + seg.words[i];
-        auto room = static_cast<size_t>(seg.dictionarySize - seg.words[i]);
-        auto n = static_cast<int32_t>(strnlen(word, room));
-        assembled += n + 1;
-        // Once a word does not fit into the buffer with its blank, it and every word
-        // after it are left out.
-        if (assembled == length + n + 1 && length + n + 1 < kParagraphTextSize) {
-            std::memcpy(text + length, word, static_cast<size_t>(n));
-            length += n;
-            text[length++] = ' ';
-            text[length] = '\0';
+        const char* word = dictionary + offset;
+        int32_t room = dictionarySize - offset;
+        int32_t n;
+        uint64_t marks = 0;
+        if (bytes::kWordAtATime && room >= 8 && length + 8 < kParagraphTextSize) {
+            // Most words are shorter than eight characters: one read finds the end of the
+            // word and one write, which stays inside the buffer, copies it; what it writes
+            // past the word is overwritten by the blank and the words after it.
+            uint64_t chunk = bytes::load8(word);
+            marks = bytes::zeroBytes(chunk);
+            if (marks != 0) {
+                bytes::store8(text + length, chunk);
+            }
         }
+        if (marks != 0) {
+            n = bytes::firstMarked(marks);
+        } else {
+            n = wordLength(word, room);
+            if (length + n + 1 < kParagraphTextSize) {
+                std::memcpy(text + length, word, static_cast<size_t>(n));
+            }
+        }
+        if (length + n + 1 >= kParagraphTextSize) {
+            // This word does not fit with its blank: it and every word after it are left
+            // out, but still counted.
+            assembled = length + n + 1;
+            if (assembled > kParagraphTextLimit) {
+                showMessageNumber(platform, "%d is Too many words", wordCount);
+            }
+            ++i;
+            break;
+        }
+        length += n;
+        text[length++] = ' ';
+        assembled = length;
+        if (assembled > kParagraphTextLimit) {
+            showMessageNumber(platform, "%d is Too many words", wordCount);
+        }
+    }
+    text[length] = '\0';
+
+    // The words left out.
+    for (; i < end; ++i) {
+        uint16_t offset = words[i];
+        if (offset >= dictionarySize) {
+            break;
+        }
+        assembled += wordLength(dictionary + offset, dictionarySize - offset) + 1;
         if (assembled > kParagraphTextLimit) {
             showMessageNumber(platform, "%d is Too many words", wordCount);
         }
     }
 }
 
-}  // namespace qm
+} // namespace qm
