@@ -36,9 +36,42 @@ inline uint64_t bytesEqual(uint64_t v, char c) {
     return zeroBytes(v ^ (kOnes * static_cast<unsigned char>(c)));
 }
 
+// The high bit of every byte of v that is 0, and of no other byte: slower than zeroBytes,
+// for marks of which the lowest may be shifted away.
+inline uint64_t exactZeroBytes(uint64_t v) {
+    constexpr uint64_t kLowBits = ~kHighBits;
+    return ~(((v & kLowBits) + kLowBits) | v | kLowBits);
+}
+
 // The index (0 to 7) of the first byte that a mark from zeroBytes stands for.
 inline int32_t firstMarked(uint64_t marks) {
     return std::countr_zero(marks) >> 3;
+}
+
+// Every c among the eight characters of text from `from` on, marked as exactZeroBytes
+// marks: the mark of text[from + k] is bit 8k + 7. Characters at length and after are not
+// marked. The length characters of text must all be readable.
+inline uint64_t marksOf(const char* text, int32_t from, int32_t length, char c) {
+    if (from >= length) {
+        return 0;
+    }
+    if constexpr (kWordAtATime) {
+        const uint64_t pattern = kOnes * static_cast<unsigned char>(c);
+        if (from + 8 <= length) {
+            return exactZeroBytes(load8(text + from) ^ pattern);
+        }
+        if (length >= 8) { // the last few characters, read as the text's last eight
+            return exactZeroBytes(load8(text + length - 8) ^ pattern) >>
+                   (8 * (from - (length - 8)));
+        }
+    }
+    uint64_t marks = 0;
+    for (int32_t k = from; k < length && k < from + 8; ++k) {
+        if (text[k] == c) {
+            marks |= 0x80ull << (8 * (k - from));
+        }
+    }
+    return marks;
 }
 
 } // namespace qm::bytes

@@ -17,6 +17,7 @@
 
 #include <cstring>
 
+#include "book/bytes.h"
 #include "shell/reader.h"
 
 namespace qm {
@@ -31,37 +32,38 @@ Handle layoutFont(const Reader& r) {
     return r.layout.layoutBold == 1 ? r.window.boldFont : r.window.lightFont;
 }
 
-// fitText with the scan stopped after maxChars characters, as if the line were full there.
-// The text is measured where it stands; the piece taken is copied into out at the end.
-int32_t fitWithin(Reader& r, char* out, const char* text, int32_t maxChars, int32_t& lineHeight,
-                  int32_t& width, Handle font) {
+// fitText with the scan stopped after maxChars characters, as if the line were full there;
+// length is the text's length. The text is measured where it stands; the piece taken is
+// copied into out at the end.
+int32_t fitWithin(Reader& r, char* out, const char* text, int32_t length, int32_t maxChars,
+                  int32_t& lineHeight, int32_t& width, Handle font) {
     int32_t best = 0;
     Size bestSize{0, 0};
-    int32_t end = 0;
-    for (;;) {
-        while (text[end] != ' ' && text[end] != '\0') { // to the next blank or the end
-            ++end;
-        }
-        if (text[end] == '\0') {
-            if (end <= maxChars && best < end) {
-                Size s = r.platform.measureText(font, text, end);
-                if (s.width < width) {
-                    best = end;
-                    bestSize = s;
-                }
+    bool stopped = false;
+    // The blanks eight characters at a time, each measured in turn.
+    for (int32_t base = 0; base < length && !stopped; base += 8) {
+        for (uint64_t blanks = bytes::marksOf(text, base, length, ' '); blanks != 0;
+             blanks &= blanks - 1) {
+            int32_t end = base + bytes::firstMarked(blanks);
+            if (end + 1 > maxChars) {
+                stopped = true; // the buffer is full before this blank
+                break;
             }
-            break;
+            Size s = r.platform.measureText(font, text, end + 1);
+            if (s.width >= width) {
+                stopped = true;
+                break;
+            }
+            best = end + 1;
+            bestSize = s;
         }
-        if (end + 1 > maxChars) {
-            break; // the buffer is full before this blank
+    }
+    if (!stopped && length <= maxChars && best < length) {
+        Size s = r.platform.measureText(font, text, length);
+        if (s.width < width) {
+            best = length;
+            bestSize = s;
         }
-        Size s = r.platform.measureText(font, text, end + 1);
-        if (s.width >= width) {
-            break;
-        }
-        best = end + 1;
-        bestSize = s;
-        ++end;
     }
     std::memcpy(out, text, static_cast<size_t>(best));
     out[best] = '\0';
@@ -222,7 +224,8 @@ void layOutText(Reader& r, const char* text, int32_t clientLeft) {
         Handle font = layoutFont(r);
         int32_t space = layout.rightLimit - layout.currentX - clientLeft;
         int32_t width = space;
-        int32_t n = fitText(r, r.fitBuffer, cursor, layout.lineHeight, width, font);
+        int32_t n =
+            fitWithin(r, r.fitBuffer, cursor, remaining, kFitLimit, layout.lineHeight, width, font);
         if (n == 0) {
             if (layout.currentX != layout.leftMargin) {
                 endLine(r, layout.lineHeight + 1);
@@ -240,8 +243,8 @@ void layOutText(Reader& r, const char* text, int32_t clientLeft) {
             // Alone on its line and still longer than the pool: cut it to what the pool
             // holds; the cut piece is then drawn at once like the first line of a wrap.
             width = space;
-            n = fitWithin(r, r.fitBuffer, cursor, kLineTextPoolSize - 1, layout.lineHeight, width,
-                          font);
+            n = fitWithin(r, r.fitBuffer, cursor, remaining, kLineTextPoolSize - 1,
+                          layout.lineHeight, width, font);
             if (n == 0) {
                 n = breakWord(r, r.fitBuffer, cursor, remaining, kLineTextPoolSize - 1,
                               layout.lineHeight, width, font);
@@ -294,11 +297,11 @@ void layOutHeading(Reader& r, const char* text, const Rect& client) {
     LayoutState& layout = r.layout;
     Handle font = r.window.boldFont;
     int32_t width = layout.rightLimit - client.left;
-    int32_t n = fitText(r, r.fitBuffer, text, layout.lineHeight, width, font);
+    auto length = static_cast<int32_t>(std::strlen(text));
+    int32_t n = fitWithin(r, r.fitBuffer, text, length, kFitLimit, layout.lineHeight, width, font);
     if (n == 0 && text[0] != '\0') {
         // One word wider than the window: show as much of it as fits.
-        n = breakWord(r, r.fitBuffer, text, static_cast<int32_t>(std::strlen(text)), kFitLimit,
-                      layout.lineHeight, width, font);
+        n = breakWord(r, r.fitBuffer, text, length, kFitLimit, layout.lineHeight, width, font);
     }
     Rect band{client.left, layout.currentY, client.right, layout.currentY + layout.lineHeight};
     r.platform.drawText(kMainSurface, font, r.fitBuffer, n, band, kHeadingFlags);
@@ -366,7 +369,8 @@ void layOutButton(Reader& r, int16_t index) {
 
 int32_t fitText(Reader& r, char* out, const char* text, int32_t& lineHeight, int32_t& width,
                 Handle font) {
-    return fitWithin(r, out, text, kFitLimit, lineHeight, width, font);
+    return fitWithin(r, out, text, static_cast<int32_t>(std::strlen(text)), kFitLimit, lineHeight,
+                     width, font);
 }
 
 void flushLine(Reader& r) {
