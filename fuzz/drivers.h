@@ -325,105 +325,6 @@ inline std::string checkReader(const Reader& r, const HeadlessPlatform& p,
     return out;
 }
 
-// ---- The drivers -------------------------------------------------------------------------
-
-constexpr size_t kLongTextLimit = 8192; // longer inputs are cut to this for the long scan
-
-namespace detail {
-
-// Chooses one hotword of the page as the reader would: a button is clicked, an answer
-// field gets a typed text and Return.
-inline void chooseOneHotword(Session& s, uint32_t hash, const std::string& typed) {
-    Reader& r = s.reader();
-    HeadlessPlatform& p = s.platform();
-    int32_t count = std::min<int32_t>(r.hotwords.hotwordCount, kMaxHotwords);
-    if (count <= 0) {
-        return;
-    }
-    const Hotword& h = r.hotwords.records[hash % static_cast<uint32_t>(count)];
-    int32_t id = h.controlId;
-    if (id >= kEditFieldIdBase && id < kHotwordButtonIdBase) {
-        int32_t index = id - kEditFieldIdBase;
-        if (index < r.controls.fieldCount) {
-            std::string text;
-            switch ((hash >> 8) % 3) {
-            case 0:
-                text.assign(h.answer1, strnlen(h.answer1, kAnswerSize));
-                break;
-            case 1:
-                text.assign(h.answer2, strnlen(h.answer2, kAnswerSize));
-                break;
-            default:
-                text = typed;
-                break;
-            }
-            p.typeText(r.controls.fieldWindows[index], text.c_str());
-        }
-        r.onEditKey(id, kKeyReturn);
-    } else {
-        r.onCommand(static_cast<uint32_t>(id), 0);
-    }
-}
-
-inline void scanOnePage(Session& s, const char* text, size_t length, uint32_t hash,
-                        const std::string& typed, const std::string& label, std::string& out) {
-    Reader& r = s.reader();
-    HeadlessPlatform& p = s.platform();
-    // The scanner reads an exact copy, so that a read past the text's NUL is seen; the
-    // paragraph buffer holds the same text, as after an assembly.
-    std::unique_ptr<char[]> copy(new char[length + 1]);
-    std::memcpy(copy.get(), text, length);
-    copy[length] = '\0';
-    size_t kept = std::min<size_t>(length, kParagraphTextSize - 1);
-    std::memcpy(r.paragraphText, text, kept);
-    r.paragraphText[kept] = '\0';
-
-    scanParagraph(r, copy.get());
-    out += checkReader(r, p, label + " scan");
-    paintPage(r);
-    out += checkReader(r, p, label + " paint");
-    r.onVScroll(kScrollPageDown);
-    r.onVScroll(kScrollBottom);
-    out += checkReader(r, p, label + " scroll");
-    // Narrow, then a client area with no room for the page (minimized), then back.
-    const int32_t sizes[][2] = {{176, 150}, {0, 0}, {496, 676}};
-    for (const auto& size : sizes) {
-        r.onSize(size[0], size[1]);
-        p.invalidate();
-        p.update();
-        out += checkReader(r, p, label + " size " + std::to_string(size[0]));
-    }
-    chooseOneHotword(s, hash, typed);
-    out += checkReader(r, p, label + " choice");
-    p.dispatchPosted();
-    out += checkReader(r, p, label + " posted");
-}
-
-} // namespace detail
-
-inline std::string runScanText(const uint8_t* data, size_t size) {
-    std::string out;
-    uint32_t hash = inputHash(data, size);
-    const auto* text = reinterpret_cast<const char*>(data);
-    size_t length = strnlen(text, size);
-    std::string typed(text + (length > 24 ? length - 24 : 0), text + length);
-
-    {
-        Session s(quillmoorBook().book);
-        s.openPage();
-        detail::scanOnePage(s, text, std::min<size_t>(length, kParagraphTextSize - 1), hash, typed,
-                            "text", out);
-    }
-    if (length > kParagraphTextSize - 1) {
-        // The scanner takes any text, not only what the paragraph buffer holds.
-        Session s(quillmoorBook().book);
-        s.openPage();
-        detail::scanOnePage(s, text, std::min(length, kLongTextLimit), hash, typed, "long text",
-                            out);
-    }
-    return out;
-}
-
 // A second reading of the condition language, from its description rather than as a
 // stack machine: terms joined by '&' and '|' strictly from left to right, '!' before a
 // term, and in each pair of parentheses either one test or a whole condition. It takes
@@ -538,6 +439,386 @@ class ConditionModel {
     size_t at_ = 0;
     bool failed_ = false;
 };
+
+// A second reading of the markup scanner, from its description, for paragraph texts
+// whose commands change only the page's text and layout (U, P, T, B, D, H, J, a, W, V, v),
+// the sound, the icons and the restart points (A, C, n, p, s), and conditions that are
+// well formed (O, o, E), and that stay inside the word and command buffers. The page it
+// expects is a list of tokens, as pageTokens() describes the display list: T:text,
+// H:text, U, P, Tab, B, D, W0 to W2, V<bitmap> (the line ends after it) and v<bitmap>.
+class ScanModel {
+  public:
+    ScanModel(const Book& book, const StoryState& story) : book_(book), story_(story) {}
+
+    // False when the text holds anything this reading does not take.
+    bool read(const char* text) {
+        int32_t state = kBetweenWords;
+        for (const char* c = text; *c != '\0' && taken_; ++c) {
+            switch (*c) {
+            case '<':
+                if (state != kSkipping) {
+                    if (!capture_) {
+                        flushWords();
+                    }
+                    state = kInCommand;
+                    command_.clear();
+                }
+                break;
+            case '>':
+                if (state == kInCommand) {
+                    state = execute() ? kBetweenWords : kSkipping;
+                }
+                break;
+            case '{':
+                break;
+            case '}':
+                state = kBetweenWords;
+                break;
+            case ' ':
+                if (state == kInText) {
+                    addWord(' ');
+                    if (!capture_ && word_.size() > static_cast<size_t>(kLongRunLimit)) {
+                        add("T", word_);
+                        word_.clear();
+                    }
+                } else if (state == kInCommand) {
+                    addCommand(' ');
+                }
+                break;
+            default:
+                if (state == kBetweenWords) {
+                    state = kInText;
+                }
+                if (state == kInText) {
+                    addWord(*c);
+                } else if (state == kInCommand) {
+                    addCommand(*c);
+                }
+                break;
+            }
+        }
+        return taken_;
+    }
+
+    const std::vector<std::string>& page() const { return page_; }
+
+    // True when the page reached the display list's or the text pool's size, where the
+    // page keeps what fitted and says so.
+    bool full() const {
+        size_t pool = 0;
+        for (const std::string& t : page_) {
+            pool += t.size(); // a text token's "T:" stands for its NUL and one character more
+        }
+        return page_.size() >= static_cast<size_t>(kDisplayListSize) ||
+               pool + word_.size() + 2 >= static_cast<size_t>(kPageTextPoolSize);
+    }
+
+  private:
+    void addWord(char c) {
+        word_ += c;
+        taken_ = taken_ && word_.size() < static_cast<size_t>(kWordBufferSize - 1);
+    }
+    void addCommand(char c) {
+        command_ += c;
+        taken_ = taken_ && command_.size() < static_cast<size_t>(kCommandBufferSize - 1);
+    }
+    // A text joins the text item before it when that is of the same kind.
+    void add(const std::string& kind, const std::string& text) {
+        if (!page_.empty() && page_.back().compare(0, kind.size() + 1, kind + ":") == 0) {
+            page_.back() += text;
+        } else {
+            page_.push_back(kind + ":" + text);
+        }
+    }
+    void flushWords() {
+        if (!word_.empty()) {
+            add("T", word_);
+        }
+        word_.clear();
+    }
+    // The argument readers: one optional blank, then a number.
+    int16_t number(size_t at) const {
+        if (at < command_.size() && command_[at] == ' ') {
+            ++at;
+        }
+        uint32_t value = 0;
+        bool negative = false;
+        for (; at < command_.size(); ++at) {
+            char c = command_[at];
+            if (c >= '0' && c <= '9') {
+                value = value * 10u + static_cast<uint32_t>(c - '0');
+            } else if (c == '-') {
+                negative = true;
+            } else if (c != '+') {
+                break;
+            }
+        }
+        return static_cast<int16_t>(negative ? 0u - value : value);
+    }
+    bool condition() {
+        std::string text = command_.substr(command_.empty() ? 0 : 1);
+        if (text.find_first_not_of(' ') == std::string::npos && text.size() <= 1) {
+            return false; // an empty condition is false
+        }
+        int value = ConditionModel(story_, text.c_str(), text.size()).evaluate();
+        taken_ = taken_ && value >= 0;
+        return value > 0;
+    }
+    bool execute() {
+        char letter = command_.empty() ? '\0' : command_[0];
+        switch (letter) {
+        case 'U':
+            page_.push_back("U");
+            break;
+        case 'P':
+            page_.push_back("P");
+            break;
+        case 'T':
+            page_.push_back("Tab");
+            break;
+        case 'B':
+            page_.push_back("B");
+            break;
+        case 'D':
+            page_.push_back("D");
+            break;
+        case 'H':
+            capture_ = true;
+            break;
+        case 'J':
+            capture_ = false;
+            add("H", word_);
+            word_.clear();
+            break;
+        case 'a':
+            if (capture_) {
+                addWord(' ');
+            } else {
+                add("T", " ");
+            }
+            break;
+        case 'W': {
+            int16_t mode = number(1);
+            if (mode >= 0 && mode <= 2) {
+                page_.push_back("W" + std::to_string(mode));
+            }
+            break;
+        }
+        case 'V':
+        case 'v': {
+            int16_t row = number(1);
+            if (row >= 0 && row < book_.pictureCount) {
+                page_.push_back(std::string(1, letter) +
+                                std::to_string(book_.pictures[row].bitmapId));
+            }
+            break;
+        }
+        case 'E':
+            return last_ == 0;
+        case 'O':
+            last_ = condition() ? 1 : 0;
+            return last_ != 0;
+        case 'o':
+            if (last_ != 0) {
+                return false;
+            }
+            last_ = condition() ? 1 : 0;
+            return last_ != 0;
+        case 'L':
+        case 'd':
+        case 'M':
+        case 'g':
+        case 'm':
+        case 'N':
+        case 'Q':
+        case 'R':
+        case 'r':
+        case 'S':
+        case 'u':
+        case 'l':
+            taken_ = false; // hotwords, items and their names: not read here
+            break;
+        default: // A, C, n, p, s and the letters without a meaning change nothing on the page
+            break;
+        }
+        return true;
+    }
+
+    const Book& book_;
+    const StoryState& story_;
+    std::vector<std::string> page_;
+    std::string word_;
+    std::string command_;
+    bool capture_ = false;
+    int last_ = 1;
+    bool taken_ = true;
+};
+
+// The display list as the tokens of ScanModel.
+inline std::vector<std::string> pageTokens(const Reader& r) {
+    std::vector<std::string> out;
+    for (int32_t i = 0; i < std::clamp<int32_t>(r.displayList.count, 0, kDisplayListSize); ++i) {
+        const PageItem& item = r.displayList.items[i];
+        switch (item.kind) {
+        case kItemText:
+            out.push_back(std::string("T:") + item.text);
+            break;
+        case kItemHeading:
+            out.push_back(std::string("H:") + item.text);
+            break;
+        case kItemLineBreak:
+            out.push_back("U");
+            break;
+        case kItemParagraphBreak:
+            out.push_back("P");
+            break;
+        case kItemTab:
+            out.push_back("Tab");
+            break;
+        case kItemBoldOn:
+            out.push_back("B");
+            break;
+        case kItemBoldOff:
+            out.push_back("D");
+            break;
+        case kItemAlignLeft:
+        case kItemAlignCentre:
+        case kItemAlignRight:
+            out.push_back("W" + std::to_string(item.kind - kItemAlignLeft));
+            break;
+        case kItemPicture:
+            out.push_back((item.staysOnLine != 0 ? "v" : "V") + std::to_string(item.value));
+            break;
+        default:
+            out.push_back("?" + std::to_string(item.kind));
+            break;
+        }
+    }
+    return out;
+}
+
+// Where two pages first differ, with the tokens around it.
+inline std::string pageDifference(const std::vector<std::string>& page,
+                                  const std::vector<std::string>& expected) {
+    size_t first = 0;
+    while (first < page.size() && first < expected.size() && page[first] == expected[first]) {
+        ++first;
+    }
+    auto around = [first](const std::vector<std::string>& tokens) {
+        std::string out;
+        size_t from = first > 2 ? first - 2 : 0;
+        for (size_t i = from; i < tokens.size() && i < first + 3; ++i) {
+            out += (i == from ? "" : " | ") + detail::shown(tokens[i]);
+        }
+        return out.empty() ? std::string("(nothing)") : out;
+    };
+    return "from item " + std::to_string(first) + " the page is " + around(page) +
+           "; the text reads " + around(expected);
+}
+
+// ---- The drivers -------------------------------------------------------------------------
+
+constexpr size_t kLongTextLimit = 8192; // longer inputs are cut to this for the long scan
+
+namespace detail {
+
+// Chooses one hotword of the page as the reader would: a button is clicked, an answer
+// field gets a typed text and Return.
+inline void chooseOneHotword(Session& s, uint32_t hash, const std::string& typed) {
+    Reader& r = s.reader();
+    HeadlessPlatform& p = s.platform();
+    int32_t count = std::min<int32_t>(r.hotwords.hotwordCount, kMaxHotwords);
+    if (count <= 0) {
+        return;
+    }
+    const Hotword& h = r.hotwords.records[hash % static_cast<uint32_t>(count)];
+    int32_t id = h.controlId;
+    if (id >= kEditFieldIdBase && id < kHotwordButtonIdBase) {
+        int32_t index = id - kEditFieldIdBase;
+        if (index < r.controls.fieldCount) {
+            std::string text;
+            switch ((hash >> 8) % 3) {
+            case 0:
+                text.assign(h.answer1, strnlen(h.answer1, kAnswerSize));
+                break;
+            case 1:
+                text.assign(h.answer2, strnlen(h.answer2, kAnswerSize));
+                break;
+            default:
+                text = typed;
+                break;
+            }
+            p.typeText(r.controls.fieldWindows[index], text.c_str());
+        }
+        r.onEditKey(id, kKeyReturn);
+    } else {
+        r.onCommand(static_cast<uint32_t>(id), 0);
+    }
+}
+
+inline void scanOnePage(Session& s, const char* text, size_t length, uint32_t hash,
+                        const std::string& typed, const std::string& label, std::string& out) {
+    Reader& r = s.reader();
+    HeadlessPlatform& p = s.platform();
+    // The scanner reads an exact copy, so that a read past the text's NUL is seen; the
+    // paragraph buffer holds the same text, as after an assembly.
+    std::unique_ptr<char[]> copy(new char[length + 1]);
+    std::memcpy(copy.get(), text, length);
+    copy[length] = '\0';
+    size_t kept = std::min<size_t>(length, kParagraphTextSize - 1);
+    std::memcpy(r.paragraphText, text, kept);
+    r.paragraphText[kept] = '\0';
+
+    ScanModel model(r.book, r.story);
+    bool modelled = r.scanner.headingCapture == 0 && model.read(copy.get()) && !model.full();
+    scanParagraph(r, copy.get());
+    out += checkReader(r, p, label + " scan");
+    if (modelled && pageTokens(r) != model.page()) {
+        detail::fault(out, label + " scan", pageDifference(pageTokens(r), model.page()));
+    }
+    paintPage(r);
+    out += checkReader(r, p, label + " paint");
+    r.onVScroll(kScrollPageDown);
+    r.onVScroll(kScrollBottom);
+    out += checkReader(r, p, label + " scroll");
+    // Narrow, then a client area with no room for the page (minimized), then back.
+    const int32_t sizes[][2] = {{176, 150}, {0, 0}, {496, 676}};
+    for (const auto& size : sizes) {
+        r.onSize(size[0], size[1]);
+        p.invalidate();
+        p.update();
+        out += checkReader(r, p, label + " size " + std::to_string(size[0]));
+    }
+    chooseOneHotword(s, hash, typed);
+    out += checkReader(r, p, label + " choice");
+    p.dispatchPosted();
+    out += checkReader(r, p, label + " posted");
+}
+
+} // namespace detail
+
+inline std::string runScanText(const uint8_t* data, size_t size) {
+    std::string out;
+    uint32_t hash = inputHash(data, size);
+    const auto* text = reinterpret_cast<const char*>(data);
+    size_t length = strnlen(text, size);
+    std::string typed(text + (length > 24 ? length - 24 : 0), text + length);
+
+    {
+        Session s(quillmoorBook().book);
+        s.openPage();
+        detail::scanOnePage(s, text, std::min<size_t>(length, kParagraphTextSize - 1), hash, typed,
+                            "text", out);
+    }
+    if (length > kParagraphTextSize - 1) {
+        // The scanner takes any text, not only what the paragraph buffer holds.
+        Session s(quillmoorBook().book);
+        s.openPage();
+        detail::scanOnePage(s, text, std::min(length, kLongTextLimit), hash, typed, "long text",
+                            out);
+    }
+    return out;
+}
 
 // The first bytes give every item of the book a value (any byte) and a held flag (the low
 // bit of the next byte); the rest, up to its first NUL, is the condition after "O".

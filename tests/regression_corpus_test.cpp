@@ -147,6 +147,46 @@ TEST(RegressionCorpus, TheConditionModelReadsWellFormedConditionsOnly) {
     }
 }
 
+// The scan target compares the page with a reading of the text; that reading must give the
+// page the scanner is meant to make, and take no text with a command it does not know.
+TEST(RegressionCorpus, TheScanModelReadsTextsOfLayoutCommands) {
+    const qm::Book& book = qm::fuzz::quillmoorBook().book;
+    qm::StoryState story{};
+    qm::initStoryState(story, book);
+    std::string v0 = std::to_string(book.pictures[0].bitmapId);
+    struct Case {
+        const char* text;
+        std::vector<std::string> page; // empty with taken false: not read
+        bool taken;
+    };
+    const Case cases[] = {
+        {"one two <U> three ", {"T:one two ", "U"}, true},
+        {"<H>My <a>Title<J> text <G>", {"H:My  Title", "T:text "}, true},
+        {"x { y } z <G>", {"T:x  y z "}, true},
+        {"<U } more <G>", {"T:more "}, true},
+        {"<A 1 <U> <G>", {"U"}, true},
+        {"<O>{ empty } after <G>", {"T:after "}, true},
+        {"<O (%0 = 0)>{ A <U>} <o (%0 = 1)>{ B <U>} <E>{ C <U>} <G>", {"T:A ", "U"}, true},
+        {"<E>{ never } <W 1> <W 3> <V 0> <v 99> <T> <B> <D> <P> <G>",
+         {"W1", "V" + v0, "Tab", "B", "D", "P"},
+         true},
+        {"<H><J><J> a <a><a> <G>", {"H:", "T:a   "}, true},
+        {"<M \"Go\" 1> <G>", {}, false},
+        {"<O (%0 = (1))>{ x } <G>", {}, false},
+    };
+    for (const Case& c : cases) {
+        qm::fuzz::ScanModel model(book, story);
+        EXPECT_EQ(model.read(c.text), c.taken) << c.text;
+        if (c.taken) {
+            EXPECT_EQ(model.page(), c.page) << c.text;
+        }
+        // and the scanner agrees
+        EXPECT_EQ(qm::fuzz::runScanText(reinterpret_cast<const uint8_t*>(c.text),
+                                        std::strlen(c.text)),
+                  "");
+    }
+}
+
 } // namespace
 
 #endif
