@@ -8,6 +8,8 @@ packages=(
   cmake make g++ clang clang-format libgtest-dev libgmock-dev libbenchmark-dev python3
   # fuzzing: libFuzzer and clang's sanitizer runtimes (only recommended by clang)
   libclang-rt-14-dev
+  # the author's tools: the story map (bookc map --svg) and a look at it as PNG
+  graphviz librsvg2-bin
   # the desktop program and its end-to-end tests
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev fonts-dejavu-core xvfb xauth xdotool imagemagick
   x11-utils openbox

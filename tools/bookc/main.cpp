@@ -2,6 +2,7 @@
 //
 //   bookc compile BOOK OUT.cpp SYMBOL   the book's tables as C++ source
 //   bookc check BOOK                    compiles the book and reports what it holds
+//   bookc map BOOK [-o DOT] [--svg SVG]  the story map as a Graphviz graph
 //   bookc page BOOK P [options]         paragraph P's page as text (docs/page-preview.md)
 //   bookc play BOOK [options] CHOICE... plays the book without the window
 
@@ -15,7 +16,9 @@
 
 #include "tools/bookc/check.h"
 #include "tools/bookc/compiler.h"
+#include "tools/bookc/map.h"
 #include "tools/bookc/preview.h"
+#include "tools/bookc/story.h"
 
 namespace {
 
@@ -28,6 +31,9 @@ const char kUsage[] =
     "      compiles the book, runs each of its commands and builds each of its pages\n"
     "      on a reader, follows every way through the story, and reports every fault\n"
     "      (exit status 1 for an error) and what the book holds\n"
+    "  bookc map BOOK [-o OUT.dot] [--svg OUT.svg]\n"
+    "      the story map as a Graphviz graph (to the standard output without -o), and\n"
+    "      as SVG through Graphviz's dot\n"
     "  bookc page BOOK P [OPTION]...\n"
     "      shows paragraph P's page as text (see docs/page-preview.md)\n"
     "  bookc play BOOK [--start P] [OPTION]... CHOICE...\n"
@@ -121,6 +127,76 @@ int checkCommand(const std::vector<std::string>& args) {
     bool clean = check(book);
     std::cout << bookc::describeBook(book);
     return clean ? 0 : 1;
+}
+
+// The text as one word of a POSIX shell.
+std::string shellQuoted(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) {
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return out + "'";
+}
+
+int mapCommand(const std::vector<std::string>& args) {
+    std::string path;
+    std::string dotOut;
+    std::string svgOut;
+    for (size_t a = 0; a < args.size(); ++a) {
+        if ((args[a] == "-o" || args[a] == "--svg") && a + 1 < args.size()) {
+            (args[a] == "-o" ? dotOut : svgOut) = args[a + 1];
+            ++a;
+        } else if (args[a].rfind("-", 0) == 0 || !path.empty()) {
+            return usage();
+        } else {
+            path = args[a];
+        }
+    }
+    if (path.empty()) {
+        return usage();
+    }
+    bookc::CompiledBook book;
+    if (!compile(path, book)) {
+        return 1;
+    }
+    std::ostringstream dot;
+    bookc::writeStoryMap(book, bookc::analyseStory(book), dot);
+    if (!dotOut.empty()) {
+        std::ofstream file(dotOut, std::ios::binary | std::ios::trunc);
+        file << dot.str();
+        file.close();
+        if (!file) {
+            std::cerr << "bookc: cannot write " << dotOut << '\n';
+            return 1;
+        }
+    } else if (svgOut.empty()) {
+        std::cout << dot.str();
+    }
+    if (!svgOut.empty()) {
+        std::string command = "dot -Tsvg -o " + shellQuoted(svgOut);
+#ifdef _WIN32
+        FILE* pipe = _popen(command.c_str(), "w");
+#else
+        FILE* pipe = popen(command.c_str(), "w");
+#endif
+        if (pipe == nullptr) {
+            std::cerr << "bookc: cannot run Graphviz's dot (install the graphviz package)\n";
+            return 1;
+        }
+        std::string text = dot.str();
+        size_t written = std::fwrite(text.data(), 1, text.size(), pipe);
+#ifdef _WIN32
+        int status = _pclose(pipe);
+#else
+        int status = pclose(pipe);
+#endif
+        if (written != text.size() || status != 0) {
+            std::cerr << "bookc: dot could not make " << svgOut
+                      << " (is Graphviz installed? the graphviz package)\n";
+            return 1;
+        }
+    }
+    return 0;
 }
 
 int pageCommand(const std::vector<std::string>& args) {
@@ -223,6 +299,9 @@ int main(int argc, char** argv) {
     }
     if (command == "check") {
         return checkCommand(args);
+    }
+    if (command == "map") {
+        return mapCommand(args);
     }
     if (command == "page") {
         return pageCommand(args);

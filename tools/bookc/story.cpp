@@ -216,14 +216,27 @@ std::string conditionText(const std::string& command) {
     return s;
 }
 
-std::string anyOf(const std::vector<std::string>& parts) {
+// A phrase of describeCondition turned round: "Lantern held" becomes "Lantern not held",
+// "Lantern is lit" "Lantern is not lit", anything joined "not (...)".
+std::string negated(const std::string& phrase) {
+    bool joined =
+        phrase.find(" and ") != std::string::npos || phrase.find(" or ") != std::string::npos;
+    if (!joined && phrase.size() > 5 && phrase.compare(phrase.size() - 5, 5, " held") == 0 &&
+        phrase.find(" not held") == std::string::npos) {
+        return phrase.substr(0, phrase.size() - 5) + " not held";
+    }
+    size_t is = phrase.find(" is ");
+    if (!joined && is != std::string::npos && phrase.compare(is, 8, " is not ") != 0) {
+        return phrase.substr(0, is) + " is not " + phrase.substr(is + 4);
+    }
+    return "not (" + phrase + ")";
+}
+
+// None of the conditions of a chain held: each turned round, joined by "and".
+std::string noneOf(const std::vector<std::string>& chain) {
     std::string s;
-    for (size_t i = 0; i < parts.size(); ++i) {
-        if (i > 0) {
-            s += " or ";
-        }
-        s += parts.size() > 1 && parts[i].find(' ') != std::string::npos ? "(" + parts[i] + ")"
-                                                                         : parts[i];
+    for (const std::string& c : chain) {
+        s += (s.empty() ? "" : " and ") + negated(c);
     }
     return s;
 }
@@ -293,16 +306,22 @@ StoryModel analyseStory(const CompiledBook& book) {
 
         // The conditions open since the last '}', and the chain of O and o before them.
         std::vector<std::string> open;
+        std::vector<std::string> openBrief;
         std::vector<std::string> chain;
         bool chainStarted = false;
         for (const Event& e : eventsOf(p)) {
             if (e.brace) {
                 open.clear();
+                openBrief.clear();
                 continue;
             }
             std::string governing;
             for (const std::string& c : open) {
                 governing += (governing.empty() ? "" : ", ") + c;
+            }
+            std::string brief;
+            for (const std::string& c : openBrief) {
+                brief += (brief.empty() ? "" : ", ") + c;
             }
             StoryCommand command{e.text, e.line, governing, {}};
             char letter = e.text.empty() ? '\0' : e.text[0];
@@ -383,6 +402,7 @@ StoryModel analyseStory(const CompiledBook& book) {
                 choice.line = e.line;
                 choice.command = e.text;
                 choice.condition = governing;
+                choice.brief = brief;
                 if (hw.controlId >= qm::kHotwordButtonIdBase) {
                     int index = hw.controlId - qm::kHotwordButtonIdBase;
                     if (index < r.controls.buttonCount) {
@@ -404,6 +424,13 @@ StoryModel analyseStory(const CompiledBook& book) {
                             choice.label = button.text;
                         }
                     }
+                }
+                if (hw.kind == 'u') {
+                    // Its button shows only while its restart point is recorded.
+                    std::string recorded =
+                        "if restart point " + std::to_string(hw.subject) + " is recorded";
+                    choice.condition += (choice.condition.empty() ? "" : ", ") + recorded;
+                    choice.brief += (choice.brief.empty() ? "" : ", ") + recorded;
                 }
                 switch (hw.kind) {
                 case 'N':
@@ -473,6 +500,7 @@ StoryModel analyseStory(const CompiledBook& book) {
                     choice.line = e.line;
                     choice.command = e.text;
                     choice.condition = governing;
+                    choice.brief = brief;
                     choice.branches.push_back(Branch{target.value, ""});
                     page.choices.push_back(choice);
                 }
@@ -484,17 +512,21 @@ StoryModel analyseStory(const CompiledBook& book) {
                 chain.assign(1, c);
                 chainStarted = true;
                 open.push_back("if " + c);
+                openBrief.push_back("if " + c);
                 page.conditional = true;
             } else if (letter == 'o' || letter == 'E') {
                 page.conditional = true;
                 if (!chainStarted) {
                     open.push_back("never (no <O> before it)");
+                    openBrief.push_back("never");
                 } else if (letter == 'o') {
                     std::string c = describeCondition(book, conditionText(e.text));
-                    open.push_back("if " + c + " and not " + anyOf(chain));
+                    open.push_back("if " + c + " and " + noneOf(chain));
+                    openBrief.push_back("else if " + c);
                     chain.push_back(c);
                 } else {
-                    open.push_back("if not " + anyOf(chain));
+                    open.push_back("if " + noneOf(chain));
+                    openBrief.push_back("else");
                 }
             } else if (letter == 'u') {
                 page.conditional = true;
@@ -507,6 +539,7 @@ StoryModel analyseStory(const CompiledBook& book) {
                     index = index * 10 + (e.text[i] - '0');
                 }
                 open.push_back("if restart point " + std::to_string(index) + " is recorded");
+                openBrief.push_back(open.back());
             }
             page.commands.push_back(std::move(command));
         }

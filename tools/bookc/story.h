@@ -29,6 +29,7 @@ struct StoryChoice {
     int line = 0;
     std::string command;   // the command between '<' and '>'
     std::string condition; // in words, the conditions it stands under; "" when none
+    std::string brief;     // the same, short: "if A", "else if B", "else"
 };
 
 // One command of a paragraph, as the scanner collects it, with what running it alone on a
