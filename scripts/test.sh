@@ -19,3 +19,9 @@ cmake --build build-asan -j "$jobs"
 
 # The Windows program: cross-built, its tests under Wine, and an end-to-end run.
 bash scripts/test-windows.sh
+
+# The web reader: built with emscripten and driven in headless Chromium.
+bash tests/web/run.sh
+
+# Fuzzing: every target for a bounded time, all at once.
+bash scripts/fuzz.sh 60
