@@ -718,7 +718,7 @@ inline std::string pageDifference(const std::vector<std::string>& page,
 
 // ---- The drivers -------------------------------------------------------------------------
 
-constexpr size_t kLongTextLimit = 8192; // longer inputs are cut to this for the long scan
+constexpr size_t kLongTextLimit = 4096; // longer inputs are cut to this for the long scan
 
 namespace detail {
 

@@ -59,7 +59,8 @@ cmake --build "$build" -j "$(nproc)" -- --no-print-directory >/dev/null
 built=$(date +%s)
 echo "fuzz: built in $((built - started)) s; running ${targets[*]} for $seconds s each"
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:allocator_may_return_null=0}
+# A smaller quarantine than the default 256 MB keeps five targets side by side in memory.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:quarantine_size_mb=64:allocator_may_return_null=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 declare -A pids
