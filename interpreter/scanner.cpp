@@ -10,6 +10,7 @@
 #include <array>
 #include <cstring>
 
+#include "book/bytes.h"
 #include "platform/message.h"
 #include "shell/reader.h"
 
@@ -71,10 +72,31 @@ constexpr std::array<bool, 256> kRunCharacters = [] {
     return table;
 }();
 
+// Marks the markup characters among eight, as bytes::zeroBytes marks: '<' and '>' differ
+// only in the bit 0x02.
+inline uint64_t markupCharacters(uint64_t chunk) {
+    return bytes::bytesEqual(chunk | (bytes::kOnes * 0x02), '>') | bytes::bytesEqual(chunk, '{') |
+           bytes::bytesEqual(chunk, '}');
+}
+
 // Copies the run of characters at `in` into out, at most limit of them, and ends out with a
-// NUL; returns how many were copied.
+// NUL; returns how many were copied. The limit characters at `in` are all readable and
+// none is the end of the text, and out has room for limit characters and a NUL.
 int32_t copyRun(char* out, const char* in, int32_t limit) {
     int32_t n = 0;
+    if constexpr (bytes::kWordAtATime) {
+        // Eight at a time, each eight copied whole: what lies past the run is overwritten
+        // by its NUL and the characters after it.
+        for (; n + 8 <= limit; n += 8) {
+            uint64_t chunk = bytes::load8(in + n);
+            bytes::store8(out + n, chunk);
+            if (uint64_t marks = markupCharacters(chunk)) {
+                n += bytes::firstMarked(marks);
+                out[n] = '\0';
+                return n;
+            }
+        }
+    }
     while (n < limit && kRunCharacters[static_cast<unsigned char>(in[n])]) {
         out[n] = in[n];
         ++n;
@@ -83,9 +105,9 @@ int32_t copyRun(char* out, const char* in, int32_t limit) {
     return n;
 }
 
-// The characters at `in` (at most limit of them) that the scanner can take in one go in
-// its present state, taken; returns how many. The character after them is one that the
-// rules must see on its own.
+// The characters at `in` (at most limit of them, all before the end of the text) that the
+// scanner can take in one go in its present state, taken; returns how many. The character
+// after them is one that the rules must see on its own.
 int32_t takeRun(Reader& r, const char* in, int32_t limit) {
     MarkupScanner& s = r.scanner;
     int32_t room = 0;
@@ -213,9 +235,10 @@ void scanParagraph(Reader& r, const char* text) {
 
     // textPosition is 16 bits wide; a text that long has ended long before in any book.
     constexpr int32_t kEnd = INT16_MAX;
+    const auto length = static_cast<int32_t>(strnlen(text, kEnd));
     int32_t position = 0;
     while (position < kEnd) {
-        position += takeRun(r, text + position, kEnd - position);
+        position += takeRun(r, text + position, length - position);
         s.textPosition = static_cast<int16_t>(position);
         if (position >= kEnd) {
             break;
