@@ -21,10 +21,10 @@ PageItem* appendItem(Reader& r, int32_t kind) {
     return &item;
 }
 
-void addPoolText(Reader& r, int32_t kind, const char* text) {
+// n is the length of text.
+void addPoolText(Reader& r, int32_t kind, const char* text, int32_t n) {
     PageTextPool& pool = r.textPool;
     DisplayList& list = r.displayList;
-    auto n = static_cast<int32_t>(std::strlen(text));
     if (pool.count + n >= kPageTextPoolSize) {
         showMessage(r.platform, "Page buffer Overflow");
         return;
@@ -47,16 +47,20 @@ void addPoolText(Reader& r, int32_t kind, const char* text) {
 
 }  // namespace
 
-void addText(Reader& r, const char* text) { addPoolText(r, kItemText, text); }
+void addText(Reader& r, const char* text) {
+    addPoolText(r, kItemText, text, static_cast<int32_t>(std::strlen(text)));
+}
 
 int32_t addTextAndClear(Reader& r, char* buffer) {
     auto length = static_cast<int32_t>(std::strlen(buffer));
-    addPoolText(r, kItemText, buffer);
+    addPoolText(r, kItemText, buffer, length);
     buffer[0] = '\0';
     return length;
 }
 
-void addHeading(Reader& r, const char* text) { addPoolText(r, kItemHeading, text); }
+void addHeading(Reader& r, const char* text) {
+    addPoolText(r, kItemHeading, text, static_cast<int32_t>(std::strlen(text)));
+}
 
 void addLineBreak(Reader& r) { appendItem(r, kItemLineBreak); }
 
