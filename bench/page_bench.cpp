@@ -9,9 +9,10 @@
 //   PageTurn          a click on one choice of a page, up to the next page laid out
 //   Walk              100,000 choices through the real book, as a reader makes them
 //
-// Each benchmark prints the median and the 99th percentile per sample (the Google Benchmark
-// time is the median); RebuildAndLayOut also gives the median over the pages of each page's
-// own median. A summary table in nanoseconds follows the benchmarks.
+// Each benchmark runs three times and reports the median and the 99th percentile per sample
+// (the Google Benchmark time is the median), with the median of those over the runs;
+// RebuildAndLayOut also gives the median over the pages of each page's own median. A
+// summary table in nanoseconds follows the benchmarks.
 
 #include <benchmark/benchmark.h>
 
@@ -48,6 +49,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int32_t kPageRounds = 201; // samples of every page
 constexpr int32_t kTurnRounds = 41;  // samples of every choice of every page
 constexpr int32_t kWalkSteps = 100000;
+constexpr int32_t kRepetitions = 3; // runs of each benchmark; the summary takes the median
 
 // ---- Statistics -----------------------------------------------------------------------------
 
@@ -82,6 +84,7 @@ struct SummaryLine {
     std::string name;
     Spread spread;
     std::string note;
+    double pageMedian = -1; // RebuildAndLayOut: the median of the pages' own medians
 };
 
 std::vector<SummaryLine>& summary() {
@@ -92,12 +95,12 @@ std::vector<SummaryLine>& summary() {
 // Reports a spread through Google Benchmark (the time is the median) and keeps it for the
 // summary table.
 void report(benchmark::State& state, const std::string& name, const Spread& s,
-            const std::string& note) {
+            const std::string& note, double pageMedian = -1) {
     state.SetIterationTime(s.median * 1e-9);
     state.counters["median_ns"] = s.median;
     state.counters["p99_ns"] = s.p99;
     state.counters["samples"] = static_cast<double>(s.samples);
-    summary().push_back(SummaryLine{name, s, note});
+    summary().push_back(SummaryLine{name, s, note, pageMedian});
 }
 
 // ---- A reader on the headless platform ------------------------------------------------------
@@ -354,11 +357,8 @@ void rebuildAndLayOutPages(benchmark::State& state, Session* s, const std::strin
     }
     Spread pages = spreadOf(pageMedians);
     state.counters["page_median_ns"] = pages.median;
-    char note[112];
-    std::snprintf(note, sizeof note, "%s; median of the %zu page medians %.0f ns",
-                  inTurn ? "pages in turn" : "each page in a row", pageMedians.size(),
-                  pages.median);
-    report(state, name, spreadOf(samples), note);
+    report(state, name, spreadOf(samples), inTurn ? "pages in turn" : "each page in a row",
+           pages.median);
 }
 
 void rebuildAndLayOut(benchmark::State& state, Session* s, const std::string& name) {
@@ -468,6 +468,8 @@ void addBook(const char* name, const Book& book, bool story) {
         std::string full = std::string(what) + "/" + name;
         benchmark::RegisterBenchmark(full.c_str(), run, s, full)
             ->Iterations(1)
+            ->Repetitions(kRepetitions)
+            ->ReportAggregatesOnly(true)
             ->UseManualTime()
             ->Unit(benchmark::kNanosecond);
     };
@@ -484,14 +486,37 @@ void addBook(const char* name, const Book& book, bool story) {
         ->Unit(benchmark::kMicrosecond);
 }
 
+// One line for each benchmark: with repetitions, the median over the runs of each figure.
 void printSummary() {
     if (summary().empty()) {
         return;
     }
-    std::printf("\n%-34s %10s %10s %9s\n", "nanoseconds per sample", "median", "p99", "samples");
+    auto medianOf = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    std::printf("\n%-34s %8s %8s %8s %5s\n", "nanoseconds per sample", "median", "p99", "samples",
+                "runs");
+    std::vector<std::string> done;
     for (const SummaryLine& line : summary()) {
-        std::printf("%-34s %10.0f %10.0f %9zu  %s\n", line.name.c_str(), line.spread.median,
-                    line.spread.p99, line.spread.samples, line.note.c_str());
+        if (std::find(done.begin(), done.end(), line.name) != done.end()) {
+            continue;
+        }
+        done.push_back(line.name);
+        std::vector<double> medians, p99s, pageMedians;
+        for (const SummaryLine& run : summary()) {
+            if (run.name == line.name) {
+                medians.push_back(run.spread.median);
+                p99s.push_back(run.spread.p99);
+                pageMedians.push_back(run.pageMedian);
+            }
+        }
+        std::printf("%-34s %8.0f %8.0f %8zu %5zu  %s", line.name.c_str(), medianOf(medians),
+                    medianOf(p99s), line.spread.samples, medians.size(), line.note.c_str());
+        if (line.pageMedian >= 0) {
+            std::printf("; median of the page medians %.0f", medianOf(pageMedians));
+        }
+        std::printf("\n");
     }
 }
 
