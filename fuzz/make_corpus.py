@@ -125,6 +125,14 @@ COMMAND_SEEDS = [
     "".join("<S (a) %d %d>" % (i, i) for i in range(101)) + "<G>",
     "".join("<U>" for _ in range(200)) + "<G>",
     "".join("<V %d>" % (i % 51) for i in range(60)) + "<G>",
+    # A full display list, then controls, which are still made but have no place on it.
+    "<U>" * 400 + "<M \"late\" 1> <S (a) 1 2> <V 1> <G>",
+    "<U>" * 398 + "<M 0 0> <M 1 1> <N %0 \"x\" 2> <G>",
+    # A heading past the word buffer, by letters and by blanks.
+    "<H>" + "w" * 310 + "<J> <G>",
+    "<H>" + "<a>" * 305 + "<J> <G>",
+    "<H>" + "<l %0>" * 60 + "<J> <G>",
+    "<s *0>" + "<u *0 \"again\">" * 70 + "<G>",
 ]
 
 CONDITION_SEEDS = [
