@@ -168,9 +168,9 @@ void skipOperand(Reader& r, int16_t d) {
 
 uint8_t evaluateCondition(Reader& r) {
     MarkupScanner& s = r.scanner;
-    ConditionEvaluator& e = r.conditions;
-    e.operandCount = 0;
-    e.operatorCount = 0;
+    // The stacks start empty, their slots too: a pop from an empty stack reads the bottom
+    // slot, which must not hold what an earlier condition left there.
+    r.conditions = ConditionEvaluator{};
     if (s.commandBuffer[0] == '\0') {
         return 0;
     }
