@@ -170,9 +170,8 @@ inline std::string runCondition(const uint8_t* data, size_t size) {
     size_t length = std::min<size_t>(strnlen(rest, size - at), kCommandBufferSize - 2);
 
     // Runs the condition as an O or o command after a chain whose value so far is `before`;
-    // true when the evaluation took an operand from an empty stack (it then reads what the
-    // stack's bottom slot held, so its value may depend on the evaluation before it) or
-    // filled a stack (what did not fit was dropped).
+    // true when the evaluation took an operand from an empty stack or filled a stack, where
+    // the value is the evaluator's own and no formula's.
     auto run = [&](char letter, uint8_t before, bool* result) {
         MarkupScanner& sc = r.scanner;
         sc.commandBuffer[0] = letter;
@@ -211,11 +210,11 @@ inline std::string runCondition(const uint8_t* data, size_t size) {
                           detail::shown(std::string(rest, length)) + " reads " +
                           std::to_string(expected));
     }
-    // Nothing else survives an evaluation: the same condition gives the same value again,
-    // when it is tried as an o after a false chain.
+    // Nothing survives an evaluation, not even in the stacks' slots: the same condition
+    // gives the same value again when it is tried as an o after a false chain.
     bool again = false;
-    stackTrouble = run('o', 0, &again) || stackTrouble;
-    if (!stackTrouble && (again != result || r.scanner.lastCondition != value)) {
+    run('o', 0, &again);
+    if (again != result || r.scanner.lastCondition != value) {
         detail::fault(out, "o",
                       "gave " + std::to_string(r.scanner.lastCondition) + " where O gave " +
                           std::to_string(value));
