@@ -72,6 +72,15 @@ constexpr std::array<bool, 256> kRunCharacters = [] {
     return table;
 }();
 
+// The characters that do nothing between words.
+constexpr std::array<bool, 256> kNothingBetweenWords = [] {
+    std::array<bool, 256> table{};
+    for (char c : {' ', '{', '}', '>'}) {
+        table[static_cast<unsigned char>(c)] = true;
+    }
+    return table;
+}();
+
 // Marks the markup characters among eight, as bytes::zeroBytes marks: '<' and '>' differ
 // only in the bit 0x02.
 inline uint64_t markupCharacters(uint64_t chunk) {
@@ -141,6 +150,19 @@ int32_t takeRun(Reader& r, const char* in, int32_t limit) {
         // Everything up to the next '}' is passed over.
         auto n = static_cast<int32_t>(std::strcspn(in, "}"));
         return n < limit ? n : limit;
+    }
+    case kBetweenWords: {
+        // Blanks, braces and '>' change nothing here; the first other character but '<'
+        // starts running text, which is taken on at once.
+        int32_t n = 0;
+        while (n < limit && kNothingBetweenWords[static_cast<unsigned char>(in[n])]) {
+            ++n;
+        }
+        if (n < limit && in[n] != '<') {
+            s.state = kInText;
+            return n + takeRun(r, in + n, limit - n);
+        }
+        return n;
     }
     default:
         return 0;
