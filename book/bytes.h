@@ -74,4 +74,43 @@ inline uint64_t marksOf(const char* text, int32_t from, int32_t length, char c) 
     return marks;
 }
 
+// The eight marks of exactZeroBytes (bits 8i + 7) gathered into eight bits (bit i): the
+// multiplication moves the mark of byte i, shifted to bit 8i, to bit 56 + i, and no two of
+// its products meet.
+inline uint64_t gather(uint64_t marks) {
+    return ((marks >> 7) * 0x0102040810204080ull) >> 56;
+}
+
+// Every c among the 64 characters at block, one bit each (bit k for block[k]).
+inline uint64_t bitsOfBlock(const char* block, char c) {
+    const uint64_t pattern = kOnes * static_cast<unsigned char>(c);
+    uint64_t bits = 0;
+    for (int32_t k = 0; k < 64; k += 8) {
+        bits |= gather(exactZeroBytes(load8(block + k) ^ pattern)) << k;
+    }
+    return bits;
+}
+
+// Every c among the 64 characters of text from `from` on, one bit each: bit k stands for
+// text[from + k]. Characters at length and after have no bit. The length characters of
+// text must all be readable.
+inline uint64_t bitsOf(const char* text, int32_t from, int32_t length, char c) {
+    if (from >= length) {
+        return 0;
+    }
+    if constexpr (kWordAtATime) {
+        if (from + 64 <= length) {
+            return bitsOfBlock(text + from, c);
+        }
+        if (length >= 64) { // the last characters, read as the text's last 64
+            return bitsOfBlock(text + length - 64, c) >> (from - (length - 64));
+        }
+    }
+    uint64_t bits = 0;
+    for (int32_t k = 0; from + k < length; k += 8) {
+        bits |= gather(marksOf(text, from + k, length, c)) << k;
+    }
+    return bits;
+}
+
 } // namespace qm::bytes

@@ -15,6 +15,7 @@
 //   character that still fits (at least one character is always taken), so that the reader
 //   sees all of it and every pass ends.
 
+#include <bit>
 #include <cstring>
 
 #include "book/bytes.h"
@@ -40,11 +41,11 @@ int32_t fitWithin(Reader& r, char* out, const char* text, int32_t length, int32_
     int32_t best = 0;
     Size bestSize{0, 0};
     bool stopped = false;
-    // The blanks eight characters at a time, each measured in turn.
-    for (int32_t base = 0; base < length && !stopped; base += 8) {
-        for (uint64_t blanks = bytes::marksOf(text, base, length, ' '); blanks != 0;
+    // The blanks 64 characters at a time, each measured in turn.
+    for (int32_t base = 0; base < length && !stopped; base += 64) {
+        for (uint64_t blanks = bytes::bitsOf(text, base, length, ' '); blanks != 0;
              blanks &= blanks - 1) {
-            int32_t end = base + bytes::firstMarked(blanks);
+            int32_t end = base + std::countr_zero(blanks);
             if (end + 1 > maxChars) {
                 stopped = true; // the buffer is full before this blank
                 break;

@@ -51,6 +51,37 @@ TEST(BookBytesTest, MarksOfACharacterAgreeWithTheCharacters) {
     }
 }
 
+// The bits of c among the 64 characters from `from` on, one character at a time.
+uint64_t bitsByCharacters(const std::string& text, int32_t from, char c) {
+    uint64_t bits = 0;
+    for (int32_t k = 0; k < 64 && from + k < static_cast<int32_t>(text.size()); ++k) {
+        if (text[static_cast<size_t>(from + k)] == c) {
+            bits |= 1ull << k;
+        }
+    }
+    return bits;
+}
+
+TEST(BookBytesTest, BitsOfACharacterAgreeWithTheCharacters) {
+    const char alphabet[] = {' ', ' ', '!', '\x1f', '\xa0', 'a', '\xff', '\x01'};
+    std::mt19937 random(13u);
+    for (int32_t length = 0; length <= 200; ++length) {
+        for (int t = 0; t < 4; ++t) {
+            std::string text(static_cast<size_t>(length), 'x');
+            for (char& ch : text) {
+                ch = alphabet[random() % sizeof alphabet];
+            }
+            auto block = std::make_unique<char[]>(static_cast<size_t>(length) + 1);
+            std::memcpy(block.get(), text.data(), text.size());
+            for (int32_t from = 0; from <= length + 1; ++from) {
+                ASSERT_EQ(bytes::bitsOf(block.get(), from, length, ' '),
+                          bitsByCharacters(text, from, ' '))
+                    << "length " << length << " from " << from;
+            }
+        }
+    }
+}
+
 TEST(BookBytesTest, ZeroBytesMarksTheFirstZeroByte) {
     if (!bytes::kWordAtATime) {
         GTEST_SKIP() << "the marks are read in little-endian order";
