@@ -147,7 +147,7 @@ const FaultCase kFaults[] = {
       "true and the text up to the next '}' is never shown"}},
     {"dead-end",
      false,
-     {"20: paragraph 8: warning: no way leads on from this page: a reader who comes here along "
+     {"21: paragraph 8: warning: no way leads on from this page: a reader who comes here along "
       "the story can only use the menu"}},
 };
 

@@ -236,7 +236,7 @@ class Checker {
             return;
         }
         if (page.deadEnd && !isFixedPage(page.number) && !itemPage(page.number) &&
-            alongTheStory(page.number)) {
+            model_.alongTheStory.count(page.number) != 0) {
             warning(page.line, page.number,
                     "no way leads on from this page: a reader who comes here along the story "
                     "can only use the menu");
@@ -247,20 +247,6 @@ class Checker {
         for (const ItemSource& item : book_.items) {
             if (item.paragraphIndex + 1 == number) {
                 return true;
-            }
-        }
-        return false;
-    }
-
-    // Some page leads here other than as a side trip.
-    bool alongTheStory(int16_t number) const {
-        for (const StoryPage& page : model_.pages) {
-            for (const StoryChoice& c : page.choices) {
-                for (const Branch& branch : c.branches) {
-                    if (branch.index + 1 == number && c.kind != 'g') {
-                        return true;
-                    }
-                }
             }
         }
         return false;

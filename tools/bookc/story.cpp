@@ -622,6 +622,43 @@ StoryModel analyseStory(const CompiledBook& book) {
         }
     }
 
+    // The pages reached on the story path: from the beginning, through every choice but a
+    // side trip (g); the menu's pages and the inventory are side trips, from which m and u
+    // (and the Rtrn icon) lead back onto the story path, and every other choice stays aside.
+    {
+        std::set<std::pair<int16_t, bool>> seen; // page, on the story path
+        std::vector<std::pair<int16_t, bool>> todo = {{qm::kBeginningParagraph, true}};
+        for (int16_t p : {qm::kRestartParagraph, qm::kObjectiveParagraph, qm::kCreditsParagraph}) {
+            todo.emplace_back(p, false);
+        }
+        for (size_t i = 0; i < model.itemCanBeHeld.size(); ++i) {
+            if (model.itemCanBeHeld[i]) {
+                todo.emplace_back(static_cast<int16_t>(book.items[i].paragraphIndex + 1), false);
+            }
+        }
+        while (!todo.empty()) {
+            auto [number, story] = todo.back();
+            todo.pop_back();
+            if (number < 1 || number > b.text.paragraphCount ||
+                !seen.insert({number, story}).second) {
+                continue;
+            }
+            if (story) {
+                model.alongTheStory.insert(number);
+            }
+            const StoryPage* page = model.page(number);
+            if (page == nullptr) {
+                continue;
+            }
+            for (const StoryChoice& c : page->choices) {
+                bool next = c.kind == 'g' ? false : (c.kind == 'm' || c.kind == 'u') ? true : story;
+                for (const Branch& branch : c.branches) {
+                    todo.emplace_back(static_cast<int16_t>(branch.index + 1), next);
+                }
+            }
+        }
+    }
+
     // Endings: a story page whose every way on leads back to the beginning or to the
     // restart page (or to a restart point).
     std::set<int16_t> itemPages;

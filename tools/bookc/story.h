@@ -61,7 +61,8 @@ struct StoryPage {
 struct StoryModel {
     std::vector<StoryPage> pages; // in source order
     std::map<int16_t, size_t> byNumber;
-    std::set<int16_t> reachable; // paragraph numbers the reader can get to
+    std::set<int16_t> reachable;     // paragraph numbers the reader can get to
+    std::set<int16_t> alongTheStory; // those it can get to on the story path, not aside
     std::vector<bool> itemCanBeHeld;
     std::set<int16_t> picturesUsed; // header pictures included
     std::set<int16_t> soundsUsed;
