@@ -5,6 +5,7 @@
 //   bookc map BOOK [-o DOT] [--svg SVG]  the story map as a Graphviz graph
 //   bookc page BOOK P [options]         paragraph P's page as text (docs/page-preview.md)
 //   bookc play BOOK [options] CHOICE... plays the book without the window
+//   bookc play --random N ... BOOK      plays N games at random and reports what they met
 
 #include <algorithm>
 #include <cstdio>
@@ -12,11 +13,13 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tools/bookc/check.h"
 #include "tools/bookc/compiler.h"
 #include "tools/bookc/map.h"
+#include "tools/bookc/playtest.h"
 #include "tools/bookc/preview.h"
 #include "tools/bookc/story.h"
 
@@ -41,6 +44,13 @@ const char kUsage[] =
     "      page: a control identifier (5001), a typed answer (4000=answer), or one of\n"
     "      next prev return help restart information objective hints credits about\n"
     "      sounds ok beginning\n"
+    "  bookc play --random N [--seed S] [--steps LIMIT] [--start P] [--side-trips K]\n"
+    "             [--fail-on-message] [--fail-on-unreached] BOOK\n"
+    "      plays N games at random from paragraph P (default 2), each until an ending or\n"
+    "      LIMIT choices (default 500), once in K choices (default 10) a side trip to the\n"
+    "      inventory or a menu page, and reports the pages reached, the endings, the\n"
+    "      pages never reached and every message shown, with a play line to see each\n"
+    "      again; exit status 1 on a message or a page never reached when asked\n"
     "options:\n"
     "  --item I=VALUE[,held]   item I starts in state VALUE (and held)\n"
     "  --restart R[=P]         restart point R is recorded (on paragraph P)\n"
@@ -225,7 +235,95 @@ int pageCommand(const std::vector<std::string>& args) {
     return 0;
 }
 
+bool parseCount(const std::string& text, long min, long max, long& out) {
+    if (text.empty() || text.size() > 10 ||
+        text.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    out = std::stol(text);
+    return out >= min && out <= max;
+}
+
+int randomPlayCommand(const std::vector<std::string>& args) {
+    bookc::RandomPlayOptions options;
+    // The games are the same however many readers share them: one a processor.
+    options.threads =
+        std::max(1, std::min(16, static_cast<int>(std::thread::hardware_concurrency())));
+    std::string path;
+    bool failOnMessage = false;
+    bool failOnUnreached = false;
+    for (size_t a = 0; a < args.size(); ++a) {
+        const std::string& arg = args[a];
+        long n = 0;
+        auto value = [&](long min, long max, const char* what) {
+            if (a + 1 >= args.size() || !parseCount(args[a + 1], min, max, n)) {
+                std::cerr << "bookc: " << arg << " takes " << what << '\n';
+                return false;
+            }
+            ++a;
+            return true;
+        };
+        if (arg == "--random") {
+            if (!value(1, 100000000, "the number of games")) {
+                return 2;
+            }
+            options.games = static_cast<int>(n);
+        } else if (arg == "--seed") {
+            if (!value(0, 4294967295L, "a number")) {
+                return 2;
+            }
+            options.seed = static_cast<uint64_t>(n);
+        } else if (arg == "--steps") {
+            if (!value(1, 100000000, "the number of choices a game makes at most")) {
+                return 2;
+            }
+            options.steps = static_cast<int>(n);
+        } else if (arg == "--start") {
+            if (!value(1, 32767, "a paragraph number")) {
+                return 2;
+            }
+            options.start = static_cast<int16_t>(n);
+        } else if (arg == "--side-trips") {
+            if (!value(0, 1000000, "K: a side trip once in K choices (0: none)")) {
+                return 2;
+            }
+            options.sideTripOneIn = static_cast<int>(n);
+        } else if (arg == "--fail-on-message") {
+            failOnMessage = true;
+        } else if (arg == "--fail-on-unreached") {
+            failOnUnreached = true;
+        } else if (arg.rfind("--", 0) == 0 || !path.empty()) {
+            std::cerr << "bookc: play --random does not take \"" << arg << "\"\n";
+            return 2;
+        } else {
+            path = arg;
+        }
+    }
+    if (path.empty()) {
+        return usage();
+    }
+    bookc::CompiledBook book;
+    if (!compile(path, book)) {
+        return 1;
+    }
+    if (options.start > book.book.text.paragraphCount) {
+        std::cerr << "bookc: paragraph " << options.start
+                  << " is outside the paragraph table (1 to " << book.book.text.paragraphCount
+                  << ")\n";
+        return 2;
+    }
+    bookc::StoryModel model = bookc::analyseStory(book);
+    bookc::RandomPlayReport report = bookc::playRandomly(book, model, options);
+    std::cout << bookc::describeRandomPlay(book, model, report, options, path);
+    bool failed = (failOnMessage && !report.messages.empty()) ||
+                  (failOnUnreached && !report.neverReached.empty());
+    return failed ? 1 : 0;
+}
+
 int playCommand(const std::vector<std::string>& args) {
+    if (std::find(args.begin(), args.end(), "--random") != args.end()) {
+        return randomPlayCommand(args);
+    }
     if (args.empty()) {
         return usage();
     }

@@ -452,7 +452,7 @@ std::string PreviewSession::open(int16_t p) {
     r.state.rebuildRequested = 1;
     qm::StoryState before = r.story;
     platform_->clearLog();
-    watch_ = std::make_unique<Watch>(r);
+    watch_ = std::make_unique<Watch>(r, *platform_);
     if (!qm::createMainWindow(r)) {
         return "bookc: the main window could not be made\n";
     }
@@ -504,6 +504,7 @@ std::string composedTitle(const qm::Reader& r) {
 void PreviewSession::Watch::onPaint() {
     if (r_.state.rebuildRequested != 0) {
         ++rebuilds;
+        rebuildCall = platform_.callCount();
         title = composedTitle(r_);
     }
     r_.onPaint();
@@ -576,12 +577,51 @@ bool PreviewSession::choose(const Choice& choice, std::string& page, std::string
     qm::Reader& r = *reader_;
     qm::StoryState before = r.story;
     platform_->clearLog();
+    int rebuilds = watch_->rebuilds;
+    if (!act(choice, error)) {
+        return false;
+    }
+    // A choice that builds no new page leaves the page on show.
+    title_ = watch_->rebuilds != rebuilds ? watch_->title : title_ + " unchanged";
+    page = describePage(book_, r, *platform_, 0, before, title_);
+    return true;
+}
+
+namespace {
+
+// The control with an identifier: the page's own buttons and fields and the icon bar first,
+// which the reader's tables name at once, then any other (a built-in screen's button).
+qm::Handle findControl(const qm::Reader& r, const qm::HeadlessPlatform& platform, int32_t id) {
+    auto is = [&](qm::Handle h) {
+        const qm::HeadlessControl* c = platform.control(h);
+        return c != nullptr && c->alive && c->id == id;
+    };
+    int32_t button = id - qm::kHotwordButtonIdBase;
+    int32_t field = id - qm::kEditFieldIdBase;
+    if (button >= 0 && button < r.controls.buttonCount && is(r.controls.buttonWindows[button])) {
+        return r.controls.buttonWindows[button];
+    }
+    if (field >= 0 && id < qm::kHotwordButtonIdBase && field < r.controls.fieldCount &&
+        is(r.controls.fieldWindows[field])) {
+        return r.controls.fieldWindows[field];
+    }
+    for (qm::Handle h : r.window.iconButtons) {
+        if (is(h)) {
+            return h;
+        }
+    }
+    return platform.controlById(id);
+}
+
+} // namespace
+
+bool PreviewSession::act(const Choice& choice, std::string& error) {
+    qm::Reader& r = *reader_;
     bool command = false;
     for (const CommandName& c : kCommandNames) {
         command = command || c.id == choice.id;
     }
-    int rebuilds = watch_->rebuilds;
-    qm::Handle control = platform_->controlById(static_cast<int32_t>(choice.id));
+    qm::Handle control = findControl(r, *platform_, static_cast<int32_t>(choice.id));
     const qm::HeadlessControl* c = platform_->control(control);
     // A control below the window is hidden until the reader scrolls to it; it counts.
     bool onPage = c != nullptr;
@@ -615,9 +655,6 @@ bool PreviewSession::choose(const Choice& choice, std::string& page, std::string
         error = "there is no control " + std::to_string(choice.id) + " on this page";
         return false;
     }
-    // A choice that builds no new page leaves the page on show.
-    title_ = watch_->rebuilds != rebuilds ? watch_->title : title_ + " unchanged";
-    page = describePage(book_, r, *platform_, 0, before, title_);
     return true;
 }
 

@@ -77,6 +77,13 @@ class PreviewSession {
     // Makes a choice on the page on show as the main window would take it, and returns
     // the page that follows. False, with a message, when the page has no such control.
     bool choose(const Choice& choice, std::string& page, std::string& error);
+    // Makes the choice as choose() does, without describing the page that follows.
+    bool act(const Choice& choice, std::string& error);
+
+    // How many pages have been rebuilt since open(), and where in the platform's log the
+    // last rebuild began.
+    int rebuilds() const { return watch_ ? watch_->rebuilds : 0; }
+    int32_t lastRebuildCall() const { return watch_ ? watch_->rebuildCall : 0; }
 
     qm::HeadlessPlatform& platform() { return *platform_; }
     qm::Reader& reader() { return *reader_; }
@@ -85,7 +92,7 @@ class PreviewSession {
     // Stands between the platform and the reader to see what each page rebuild composes.
     class Watch final : public qm::WindowEvents {
       public:
-        explicit Watch(qm::Reader& r) : r_(r) {}
+        Watch(qm::Reader& r, const qm::HeadlessPlatform& platform) : r_(r), platform_(platform) {}
         void onCreate() override;
         void onSize(int32_t clientWidth, int32_t clientHeight) override;
         void onPaint() override;
@@ -99,10 +106,12 @@ class PreviewSession {
         void onDestroy() override;
 
         int rebuilds = 0;
-        std::string title; // of the last page rebuilt
+        int32_t rebuildCall = 0; // the platform's log when the last rebuild began
+        std::string title;       // of the last page rebuilt
 
       private:
         qm::Reader& r_;
+        const qm::HeadlessPlatform& platform_;
     };
 
     const CompiledBook& book_;
