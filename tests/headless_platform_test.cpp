@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/headless/headless.h"
@@ -47,6 +48,23 @@ TEST(HeadlessPlatformTest, ARecordedCallShowsOnlyItsOwnFields) {
     EXPECT_EQ(third.scroll.trackPosition, 0);
     EXPECT_EQ(third.value, 0);
     EXPECT_STREQ(third.text, "");
+}
+
+TEST(HeadlessPlatformTest, DrawnTextIsKeptAsDrawnUpToTheTextSize) {
+    std::string text;
+    for (int i = 0; i < 300; ++i) {
+        text += static_cast<char>('a' + i % 26);
+    }
+    HeadlessPlatform p;
+    for (int32_t length = 0; length <= 300; ++length) {
+        p.clearLog();
+        p.playSound("a longer name than what follows it");
+        p.clearLog();
+        p.drawText(kMainSurface, 1, text.c_str(), length, Rect{}, 0);
+        size_t kept = std::min<size_t>(static_cast<size_t>(length), kCallTextSize - 1);
+        ASSERT_EQ(std::string(p.call(0).text), text.substr(0, kept)) << length;
+        ASSERT_EQ(p.call(0).value, length);
+    }
 }
 
 TEST(HeadlessPlatformTest, ACallPastTheLogIsCountedAndNotKept) {

@@ -12,6 +12,28 @@ namespace {
 
 constexpr int32_t kMaxPaintDepth = 8;  // a paint that keeps asking for paints is cut off here
 
+// Copies n characters in pieces of 16 (the last piece may overlap the one before), and
+// shorter texts in two overlapping pieces: a few moves for the short texts of the log,
+// where a string instruction would take longer to start than to copy.
+void copyShort(char* out, const char* text, size_t n) {
+    if (n >= 16) {
+        for (size_t i = 0; i + 16 < n; i += 16) {
+            std::memcpy(out + i, text + i, 16);
+        }
+        std::memcpy(out + n - 16, text + n - 16, 16);
+    } else if (n >= 8) {
+        std::memcpy(out, text, 8);
+        std::memcpy(out + n - 8, text + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(out, text, 4);
+        std::memcpy(out + n - 4, text + n - 4, 4);
+    } else {
+        for (size_t i = 0; i < n; ++i) {
+            out[i] = text[i];
+        }
+    }
+}
+
 void copyText(char* out, const char* text, int32_t length) {
     if (text == nullptr) {
         out[0] = '\0';
@@ -23,7 +45,7 @@ void copyText(char* out, const char* text, int32_t length) {
     if (length > kCallTextSize - 1) {
         length = kCallTextSize - 1;
     }
-    std::memcpy(out, text, static_cast<size_t>(length));
+    copyShort(out, text, static_cast<size_t>(length));
     out[length] = '\0';
 }
 
