@@ -664,11 +664,18 @@ inline std::string runBookSource(const uint8_t* data, size_t size) {
     s.openPage();
     Reader& r = s.reader();
     HeadlessPlatform& p = s.platform();
+    // Every page with text; of the numbers without text (a table may have thousands) the
+    // inventory, the hints page and the first few others, which all build alike.
+    int32_t withoutText = 0;
     for (int16_t pn = 1; pn <= text.paragraphCount; ++pn) {
         std::string where = "page " + std::to_string(pn);
         const bookc::SourceParagraph* src = compiled.sourceOf(pn);
         if ((src != nullptr) != paragraphHasText(book, pn)) {
             detail::fault(out, where, "text in the table and in the source differ");
+            continue;
+        }
+        if (src == nullptr && pn != kInventoryParagraph && pn != kHintsParagraph &&
+            ++withoutText > 3) {
             continue;
         }
         coreStep(out, where, [&] { GoToParagraph(r, pn, kGoStory); });
