@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -40,10 +41,14 @@ const char kUsage[] =
     "  bookc page BOOK P [OPTION]...\n"
     "      shows paragraph P's page as text (see docs/page-preview.md)\n"
     "  bookc play BOOK [--start P] [OPTION]... CHOICE...\n"
+    "  bookc play BOOK --state FILE CHOICE...\n"
     "      starts at paragraph P (default 2), makes each choice in turn and shows every\n"
     "      page: a control identifier (5001), a typed answer (4000=answer), or one of\n"
     "      next prev return help restart information objective hints credits about\n"
-    "      sounds ok beginning\n"
+    "      sounds ok beginning exit, or wait (two seconds pass: the opening timer).\n"
+    "      With --state the whole reader runs as the program does: start-up reads FILE\n"
+    "      (a new one when it is missing), the opening sequence runs from paragraph 2,\n"
+    "      and at the end the window closes and the saved state is written to FILE\n"
     "  bookc play --random N [--seed S] [--steps LIMIT] [--start P] [--side-trips K]\n"
     "             [--fail-on-message] [--fail-on-unreached] BOOK\n"
     "      plays N games at random from paragraph P (default 2), each until an ending or\n"
@@ -320,6 +325,25 @@ int randomPlayCommand(const std::vector<std::string>& args) {
     return failed ? 1 : 0;
 }
 
+// The saved-state file of `play --state`: false when it does not exist.
+bool readBinary(const std::string& path, std::vector<uint8_t>& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+bool writeBinary(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+int playChoices(bookc::PreviewSession& session, const std::vector<bookc::Choice>& choices);
+
 int playCommand(const std::vector<std::string>& args) {
     if (std::find(args.begin(), args.end(), "--random") != args.end()) {
         return randomPlayCommand(args);
@@ -331,9 +355,16 @@ int playCommand(const std::vector<std::string>& args) {
     std::vector<std::string> optionArgs;
     std::vector<bookc::Choice> choices;
     std::string error;
+    std::string statePath;
     for (size_t a = 1; a < args.size(); ++a) {
         const std::string& arg = args[a];
-        if (arg == "--start") {
+        if (arg == "--state") {
+            if (a + 1 >= args.size()) {
+                std::cerr << "bookc: --state takes a file name\n";
+                return 2;
+            }
+            statePath = args[++a];
+        } else if (arg == "--start") {
             if (a + 1 >= args.size() ||
                 !bookc::parseParagraphNumber(args[a + 1], options.paragraph)) {
                 std::cerr << "bookc: --start takes a paragraph number\n";
@@ -368,9 +399,40 @@ int playCommand(const std::vector<std::string>& args) {
         std::cerr << "bookc: " << error << '\n';
         return 2;
     }
+    if (!statePath.empty() && (options.paragraph != 2 || !optionArgs.empty())) {
+        std::cerr << "bookc: --state starts the reader from its saved state: it takes no "
+                     "--start, --item, --restart, --seed or --sound-off\n";
+        return 2;
+    }
     bookc::PreviewSession session(book);
-    session.apply(options);
-    std::cout << session.open(options.paragraph);
+    if (statePath.empty()) {
+        session.apply(options);
+        std::cout << session.open(options.paragraph);
+    } else {
+        // The whole reader, as the program runs: start-up reads the file (or makes a new
+        // one), and at the end the window closes and the state is written back.
+        std::vector<uint8_t> file;
+        bool present = readBinary(statePath, file);
+        bool started = false;
+        std::cout << session.start(present ? &file : nullptr, started);
+        if (!started) {
+            return 1;
+        }
+    }
+    int status = playChoices(session, choices);
+    if (!statePath.empty()) {
+        std::vector<uint8_t> file;
+        session.finish(file);
+        if (!writeBinary(statePath, file)) {
+            std::cerr << "bookc: cannot write " << statePath << '\n';
+            return 1;
+        }
+    }
+    return status;
+}
+
+int playChoices(bookc::PreviewSession& session, const std::vector<bookc::Choice>& choices) {
+    std::string error;
     for (const bookc::Choice& choice : choices) {
         std::cout << "\n> " << choice.text << "\n\n";
         std::string page;

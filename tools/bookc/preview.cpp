@@ -462,6 +462,39 @@ std::string PreviewSession::open(int16_t p) {
     return describePage(book_, r, *platform_, 0, before, title_);
 }
 
+std::string PreviewSession::start(const std::vector<uint8_t>* file, bool& started) {
+    qm::Reader& r = *reader_;
+    if (file != nullptr) {
+        platform_->setStateFile(file->data(), static_cast<int32_t>(file->size()));
+    } else {
+        platform_->removeStateFile();
+    }
+    qm::StoryState before = r.story;
+    platform_->clearLog();
+    watch_ = std::make_unique<Watch>(r, *platform_);
+    // The first paint happens inside start-up, through the reader itself; the title says
+    // what it composed.
+    int32_t code = 0;
+    started = qm::startUp(r, &code);
+    if (!started) {
+        return "bookc: the reader did not start (exit status " + std::to_string(code) + ")\n";
+    }
+    platform_->setEventSink(watch_.get());
+    title_ = r.state.pendingScreen == qm::kScreenTitle ? "screen presents" : composedTitle(r);
+    return describePage(book_, r, *platform_, 0, before, title_);
+}
+
+bool PreviewSession::windowOpen() const {
+    return platform_->windowExists();
+}
+
+void PreviewSession::finish(std::vector<uint8_t>& file) {
+    platform_->closeWindow();
+    qm::shutDown(*reader_);
+    const uint8_t* data = platform_->stateFileData();
+    file.assign(data, data + platform_->stateFileSize());
+}
+
 namespace {
 
 struct CommandName {
@@ -476,7 +509,7 @@ const CommandName kCommandNames[] = {
     {"about", qm::IDM_ABOUT},         {"credits", qm::IDM_CREDITS},
     {"return", qm::IDC_RETURN},       {"next", qm::IDC_NEXT},
     {"prev", qm::IDC_PREV},           {"help", qm::IDC_HELP},
-    {"ok", qm::IDC_SOUND_OK},
+    {"ok", qm::IDC_SOUND_OK},         {"exit", qm::IDM_EXIT},
 };
 
 } // namespace
@@ -543,6 +576,10 @@ void PreviewSession::Watch::onDestroy() {
 bool parseChoice(const std::string& text, Choice& choice, std::string& error) {
     choice = Choice{};
     choice.text = text;
+    if (text == "wait") {
+        choice.wait = true;
+        return true;
+    }
     size_t equals = text.find('=');
     std::string id = text.substr(0, equals);
     for (const CommandName& c : kCommandNames) {
@@ -581,6 +618,10 @@ bool PreviewSession::choose(const Choice& choice, std::string& page, std::string
     if (!act(choice, error)) {
         return false;
     }
+    if (!platform_->windowExists()) {
+        page = "window closed\n";
+        return true;
+    }
     // A choice that builds no new page leaves the page on show.
     title_ = watch_->rebuilds != rebuilds ? watch_->title : title_ + " unchanged";
     page = describePage(book_, r, *platform_, 0, before, title_);
@@ -617,6 +658,14 @@ qm::Handle findControl(const qm::Reader& r, const qm::HeadlessPlatform& platform
 
 bool PreviewSession::act(const Choice& choice, std::string& error) {
     qm::Reader& r = *reader_;
+    if (!platform_->windowExists()) {
+        error = "the window is closed";
+        return false;
+    }
+    if (choice.wait) {
+        platform_->advanceTime(static_cast<uint32_t>(qm::kOpeningDelayMs));
+        return true;
+    }
     bool command = false;
     for (const CommandName& c : kCommandNames) {
         command = command || c.id == choice.id;
@@ -650,7 +699,8 @@ bool PreviewSession::act(const Choice& choice, std::string& error) {
         }
         platform_->click(control);
     } else if (command && choice.id <= static_cast<uint32_t>(qm::IDM_EXIT)) {
-        r.onCommand(choice.id, 0); // a menu item
+        r.onCommand(choice.id, 0);   // a menu item
+        platform_->dispatchPosted(); // Exit closes the window after the command
     } else {
         error = "there is no control " + std::to_string(choice.id) + " on this page";
         return false;

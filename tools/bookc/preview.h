@@ -55,6 +55,7 @@ struct Choice {
     uint32_t id = 0;
     bool typed = false;
     std::string answer;
+    bool wait = false; // "wait": two seconds pass (the opening sequence's timer)
 };
 
 bool parseChoice(const std::string& text, Choice& choice, std::string& error);
@@ -74,6 +75,15 @@ class PreviewSession {
     // Makes the main window, whose first paint builds paragraph p as a page of the story,
     // and returns that page as text.
     std::string open(int16_t p);
+    // Starts the whole reader as the program does: start-up reads the saved-state file
+    // (`file`, or none when null), makes the main window and paints the first page (the
+    // opening sequence when the saved paragraph is 2). Returns that page as text, or the
+    // reason the reader did not start.
+    std::string start(const std::vector<uint8_t>* file, bool& started);
+    // Closes the window if it is still open and shuts the reader down, which writes the
+    // saved state; `file` receives the file's bytes as they are then.
+    void finish(std::vector<uint8_t>& file);
+    bool windowOpen() const;
     // Makes a choice on the page on show as the main window would take it, and returns
     // the page that follows. False, with a message, when the page has no such control.
     bool choose(const Choice& choice, std::string& page, std::string& error);
