@@ -95,6 +95,38 @@ void CompiledBook::link() {
     book.restartPointCount = static_cast<int16_t>(restartDefinitions_.size());
 }
 
+void CompiledBook::replaceWith(CompiledBook& other) {
+    path = std::move(other.path);
+    title = std::move(other.title);
+    copyrightHolder = std::move(other.copyrightHolder);
+    language = std::move(other.language);
+    author = std::move(other.author);
+    logoPicture = other.logoPicture;
+    description = std::move(other.description);
+    titlePicture = other.titlePicture;
+    webSite = std::move(other.webSite);
+    contact = std::move(other.contact);
+    support = std::move(other.support);
+    dictionaries = std::move(other.dictionaries);
+    wordStreams = std::move(other.wordStreams);
+    paragraphs = std::move(other.paragraphs);
+    sourceParagraphs = std::move(other.sourceParagraphs);
+    pictures = std::move(other.pictures);
+    sounds = std::move(other.sounds);
+    items = std::move(other.items);
+    restartPoints = std::move(other.restartPoints);
+    pictureLines = std::move(other.pictureLines);
+    soundLines = std::move(other.soundLines);
+    itemLines = std::move(other.itemLines);
+    restartLines = std::move(other.restartLines);
+    logoLine = other.logoLine;
+    titlePictureLine = other.titlePictureLine;
+    pictureMarkedUnused = std::move(other.pictureMarkedUnused);
+    soundMarkedUnused = std::move(other.soundMarkedUnused);
+    link();
+    other.book = qm::Book{};
+}
+
 namespace {
 
 bool isBlank(char c) {

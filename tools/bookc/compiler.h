@@ -106,6 +106,9 @@ struct CompiledBook {
     const SourceParagraph* sourceOf(int16_t p) const;
     // Points `book` and its tables at this object's storage.
     void link();
+    // Takes every table of `other` (which is left empty) and links them, so that whoever
+    // holds a reference to `book` now reads the other book (the live preview reloads so).
+    void replaceWith(CompiledBook& other);
 
   private:
     std::vector<qm::Segment> segments_;

@@ -1,0 +1,185 @@
+// The live preview: the reader in its window on a book compiled in memory, compiled again
+// whenever its source changes.
+
+#include "tools/preview/live_preview.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ostream>
+#include <sstream>
+#include <system_error>
+#include <vector>
+
+#include "tools/bookc/check.h"
+
+namespace bookc {
+
+namespace {
+
+constexpr int kShownErrors = 12; // errors a message box lists; the log has them all
+
+// The source's time and size, or false while it cannot be read (an editor saving it).
+bool stamp(const std::string& path, std::filesystem::file_time_type& time, uintmax_t& size) {
+    std::error_code error;
+    time = std::filesystem::last_write_time(path, error);
+    if (error) {
+        return false;
+    }
+    size = std::filesystem::file_size(path, error);
+    return !error;
+}
+
+} // namespace
+
+LivePreview::LivePreview(std::string path, qm::SdlPlatform& platform, std::ostream& log)
+    : path_(std::move(path)), platform_(platform), log_(log) {}
+
+LivePreview::~LivePreview() = default;
+
+bool LivePreview::start(int16_t p) {
+    stamp(path_, time_, size_);
+    std::vector<Diagnostic> diagnostics;
+    bool ok = compileBookFile(path_, book_, diagnostics);
+    for (const Diagnostic& d : diagnostics) {
+        log_ << d.toString() << '\n';
+    }
+    if (!ok) {
+        return false;
+    }
+    for (const Diagnostic& d : checkBook(book_)) {
+        log_ << d.toString() << '\n';
+    }
+    if (p < 1 || p > book_.book.text.paragraphCount) {
+        log_ << path_ << ": paragraph " << p << " is outside the paragraph table (1 to "
+             << book_.book.text.paragraphCount << ")\n";
+        return false;
+    }
+    reader_ = std::make_unique<qm::Reader>(book_.book, platform_);
+    qm::Reader& r = *reader_;
+    // As a saved state at paragraph p leaves the reader: no opening screens, on the story
+    // path, sound on.
+    r.saved.bytes[qm::kSavedSound] = 1;
+    r.state.currentParagraph = p;
+    r.state.returnParagraph = p;
+    r.state.inStory = 1;
+    r.state.pendingScreen = qm::kScreenNone;
+    r.state.rebuildRequested = 1;
+    if (!qm::createMainWindow(r)) {
+        log_ << path_ << ": the window cannot be made\n";
+        return false;
+    }
+    showTitle("");
+    return true;
+}
+
+LivePreview::Reload LivePreview::poll() {
+    std::filesystem::file_time_type time;
+    uintmax_t size = 0;
+    if (!stamp(path_, time, size) || (time == time_ && size == size_)) {
+        return Reload::Unchanged;
+    }
+    time_ = time;
+    size_ = size;
+    return reload();
+}
+
+LivePreview::Reload LivePreview::reload() {
+    CompiledBook next;
+    std::vector<Diagnostic> diagnostics;
+    bool ok = compileBookFile(path_, next, diagnostics);
+    log_ << "-- " << path_ << (ok ? " compiled" : " has errors: the last good book stays") << '\n';
+    for (const Diagnostic& d : diagnostics) {
+        log_ << d.toString() << '\n';
+    }
+    if (!ok) {
+        std::ostringstream errors;
+        int shown = 0;
+        int count = 0;
+        for (const Diagnostic& d : diagnostics) {
+            if (d.warning) {
+                continue;
+            }
+            ++count;
+            if (shown < kShownErrors) {
+                errors << d.toString() << '\n';
+                ++shown;
+            }
+        }
+        if (count > shown) {
+            errors << "... and " << count - shown << " more (see the terminal)\n";
+        }
+        showTitle(" (errors: the last good book is shown)");
+        if (errors.str() != lastErrors_) {
+            lastErrors_ = errors.str();
+            platform_.messageBox(lastErrors_.c_str(), "The book has errors");
+        }
+        return Reload::Failed;
+    }
+    lastErrors_.clear();
+    for (const Diagnostic& d : checkBook(next)) {
+        log_ << d.toString() << '\n';
+    }
+
+    // The reader reads the new book: the items and restart points take the new book's
+    // names and states, and keep what the reader has done with them where they still exist.
+    qm::Reader& r = *reader_;
+    qm::StoryState before = r.story;
+    book_.replaceWith(next);
+    qm::initStoryState(r.story, book_.book);
+    for (int16_t i = 0; i < r.story.itemCount && i < before.itemCount; ++i) {
+        qm::Item& item = r.story.items[i];
+        item.held = before.items[i].held;
+        item.value = before.items[i].value;
+        if (item.stateCount > 0 && item.value >= item.stateCount) {
+            item.value = static_cast<uint8_t>(item.stateCount - 1);
+        }
+    }
+    for (int16_t p = 0; p < r.story.restartPointCount && p < before.restartPointCount; ++p) {
+        if (before.restartPoints[p].saved != 0) {
+            r.story.restartPoints[p].saved = 1;
+            r.story.restartPoints[p].paragraphIndex = before.restartPoints[p].paragraphIndex;
+            std::memcpy(r.story.restartSnapshots[p], before.restartSnapshots[p],
+                        sizeof r.story.restartSnapshots[p]);
+        }
+    }
+    int16_t count = book_.book.text.paragraphCount;
+    if (r.state.currentParagraph > count || r.state.returnParagraph > count) {
+        r.state.currentParagraph = qm::kBeginningParagraph;
+        r.state.returnParagraph = qm::kBeginningParagraph;
+        r.state.inStory = 1;
+    }
+    // The page on show, built again from the new book.
+    r.state.pendingScreen = qm::kScreenNone;
+    r.state.rebuildRequested = 1;
+    platform_.invalidate();
+    platform_.update();
+    ++reloads_;
+    showTitle("");
+    return Reload::Reloaded;
+}
+
+int32_t LivePreview::run() {
+    uint32_t nextPoll = SDL_GetTicks() + kPollMs;
+    while (platform_.pump()) {
+        uint32_t now = SDL_GetTicks();
+        if (static_cast<int32_t>(now - nextPoll) >= 0) {
+            poll();
+            nextPoll = SDL_GetTicks() + kPollMs;
+            continue;
+        }
+        // Until an event comes (without taking it), or the next look at the source; the
+        // backend's own caret and scroll timing is checked at least every 50 ms.
+        uint32_t wait = std::min<uint32_t>(50, nextPoll - now);
+        SDL_WaitEventTimeout(nullptr, static_cast<int>(wait));
+    }
+    return platform_.exitCode();
+}
+
+void LivePreview::showTitle(const std::string& note) {
+    if (platform_.window() != nullptr) {
+        std::string title = book_.title + " \xe2\x80\x94 preview of " + path_ + note;
+        SDL_SetWindowTitle(platform_.window(), title.c_str());
+    }
+}
+
+} // namespace bookc
