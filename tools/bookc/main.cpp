@@ -240,12 +240,12 @@ int pageCommand(const std::vector<std::string>& args) {
     return 0;
 }
 
-bool parseCount(const std::string& text, long min, long max, long& out) {
+bool parseCount(const std::string& text, long long min, long long max, long long& out) {
     if (text.empty() || text.size() > 10 ||
         text.find_first_not_of("0123456789") != std::string::npos) {
         return false;
     }
-    out = std::stol(text);
+    out = std::stoll(text);
     return out >= min && out <= max;
 }
 
@@ -259,8 +259,8 @@ int randomPlayCommand(const std::vector<std::string>& args) {
     bool failOnUnreached = false;
     for (size_t a = 0; a < args.size(); ++a) {
         const std::string& arg = args[a];
-        long n = 0;
-        auto value = [&](long min, long max, const char* what) {
+        long long n = 0;
+        auto value = [&](long long min, long long max, const char* what) {
             if (a + 1 >= args.size() || !parseCount(args[a + 1], min, max, n)) {
                 std::cerr << "bookc: " << arg << " takes " << what << '\n';
                 return false;
@@ -274,7 +274,7 @@ int randomPlayCommand(const std::vector<std::string>& args) {
             }
             options.games = static_cast<int>(n);
         } else if (arg == "--seed") {
-            if (!value(0, 4294967295L, "a number")) {
+            if (!value(0, 4294967295LL, "a number")) {
                 return 2;
             }
             options.seed = static_cast<uint64_t>(n);
