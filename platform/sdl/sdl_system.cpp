@@ -109,14 +109,15 @@ void SdlPlatform::startPendingSound() {
     if (found == converted_.end()) {
         std::vector<uint8_t> samples;
         resources::Blob blob = resources::wave(key.c_str());
-        SDL_AudioSpec spec{};
+        SDL_AudioSpec waveFormat{};
         uint8_t* buffer = nullptr;
         uint32_t length = 0;
         if (blob.data != nullptr && SDL_LoadWAV_RW(SDL_RWFromConstMem(blob.data, blob.size), 1,
-                                                   &spec, &buffer, &length) != nullptr) {
+                                                   &waveFormat, &buffer, &length) != nullptr) {
             SDL_AudioCVT cvt;
-            int built = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq,
-                                          audioSpec_.format, audioSpec_.channels, audioSpec_.freq);
+            int built =
+                SDL_BuildAudioCVT(&cvt, waveFormat.format, waveFormat.channels, waveFormat.freq,
+                                  audioSpec_.format, audioSpec_.channels, audioSpec_.freq);
             if (built == 0) {
                 samples.assign(buffer, buffer + length);
             } else if (built > 0) {
