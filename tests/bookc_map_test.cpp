@@ -11,10 +11,7 @@
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
-
+#include "bookc_run.h"
 #include "tools/bookc/compiler.h"
 #include "tools/bookc/map.h"
 #include "tools/bookc/story.h"
@@ -211,32 +208,8 @@ TEST_F(StoryMap, TheMapInTheDocsIsTheMapOfTheBook) {
 
 // ---- The program ------------------------------------------------------------------------
 
-struct RunResult {
-    int status;
-    std::string output;
-};
-
-RunResult run(const std::string& arguments) {
-    std::string command =
-        "cd '" + kSourceDir + "' && '" + kBinaryDir + "/tools/bookc/bookc' " + arguments + " 2>&1";
-    RunResult result{-1, {}};
-#ifdef _WIN32
-    (void)command;
-#else
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return result;
-    }
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        result.output.append(buffer, n);
-    }
-    int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
-    return result;
-}
+using bookc_test::run;
+using bookc_test::RunResult;
 
 struct MapProgram : StoryMap {
     std::string dotFile;

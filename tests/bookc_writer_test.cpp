@@ -10,12 +10,9 @@
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
-
 #include "platform/headless/headless.h"
 #include "tools/bookc/book_symbol.h"
+#include "bookc_run.h"
 #include "tools/bookc/compiler.h"
 
 #ifdef QM_HAVE_PLACEHOLDER_BOOK
@@ -269,32 +266,8 @@ TEST_F(PlaceholderBook, HasTheFixedPagesAndTheBiblesRows) {
 
 // ---- The program ------------------------------------------------------------------------
 
-struct RunResult {
-    int status;
-    std::string output; // stdout and stderr together
-};
-
-RunResult run(const std::string& arguments) {
-    std::string command =
-        "cd '" + kSourceDir + "' && '" + kBinaryDir + "/tools/bookc/bookc' " + arguments + " 2>&1";
-    RunResult result{-1, {}};
-#ifdef _WIN32
-    (void)command; // the tests that run bookc are skipped there
-#else
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return result;
-    }
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        result.output.append(buffer, n);
-    }
-    int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
-    return result;
-}
+using bookc_test::run;
+using bookc_test::RunResult;
 
 bool exists(const std::string& path) {
     return std::ifstream(path).good();
