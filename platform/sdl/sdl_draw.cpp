@@ -1,5 +1,8 @@
 // The SDL backend's drawing: fonts and text in the embedded DejaVu Sans, rectangle
-// inversion, the embedded bitmaps, and the classic frames of the controls.
+// inversion, the embedded bitmaps, the classic frames of the controls, and the composing
+// of the window for presenting.
+
+#include <SDL_image.h>
 
 #include <algorithm>
 #include <cstring>
@@ -649,6 +652,67 @@ void SdlPlatform::deleteBitmap(Handle bitmap) {
     }
     b = Bitmap{};
     freeBitmaps_.push_back(bitmap - 1);
+}
+
+// ---- Presenting -----------------------------------------------------------------------------
+
+SDL_Surface* SdlPlatform::composedClient() {
+    if (client_ == nullptr || page_ == nullptr) {
+        return nullptr;
+    }
+    SDL_BlitSurface(page_, nullptr, client_, nullptr);
+    for (size_t i = 0; i < controls_.size(); ++i) {
+        Control* c = controls_[i].get();
+        if (c != nullptr && c->visible) {
+            drawControl(client_, static_cast<Handle>(i + 1), *c, 0, 0);
+        }
+    }
+    return client_;
+}
+
+void SdlPlatform::composeWindow() {
+    SDL_Surface* client = composedClient();
+    drawMenuBar(frame_);
+    if (client != nullptr) {
+        SDL_Rect at{0, kMenuBarHeight, clientWidth_, clientHeight_};
+        SDL_BlitSurface(client, nullptr, frame_, &at);
+    }
+    drawScrollBar(frame_);
+    if (menu_.open) {
+        drawMenuPopup(frame_);
+    }
+}
+
+void SdlPlatform::present() {
+    if (window_ == nullptr || frame_ == nullptr) {
+        return;
+    }
+    composeWindow();
+    if (SDL_Surface* screen = SDL_GetWindowSurface(window_)) {
+        SDL_BlitSurface(frame_, nullptr, screen, nullptr);
+        SDL_UpdateWindowSurface(window_);
+    }
+    dirty_ = false;
+    ++presentCount_;
+    if (options_.presented != nullptr) {
+        options_.presented(options_.presentedContext);
+    }
+}
+
+bool SdlPlatform::saveClientPng(const char* path) {
+    SDL_Surface* client = composedClient();
+    if (client == nullptr) {
+        return false;
+    }
+    return IMG_SavePNG(client, path) == 0;
+}
+
+bool SdlPlatform::saveWindowPng(const char* path) {
+    if (frame_ == nullptr) {
+        return false;
+    }
+    composeWindow();
+    return IMG_SavePNG(frame_, path) == 0;
 }
 
 } // namespace qm

@@ -18,6 +18,9 @@ constexpr SDL_Color kDarkShadow{64, 64, 64, 255};
 constexpr SDL_Color kTrack{236, 234, 230, 255};
 constexpr SDL_Color kMenuHighlight{10, 36, 106, 255};
 
+// The caret in an edit field blinks: this long on, this long off.
+constexpr uint32_t kCaretBlinkMs = 530;
+
 // Codes of the backend's own events (the user event type it registers).
 enum UserEventCode : int32_t {
     kEventScroll = 1, // value: the scroll request

@@ -21,7 +21,6 @@ using namespace sdl;
 namespace {
 
 constexpr int32_t kMaxPaintDepth = 8; // a paint that keeps asking for paints stops here
-constexpr uint32_t kCaretBlinkMs = 530;
 constexpr uint32_t kNoTimeout = 1000;
 
 // The user event type, for the timer thread (registered once per process).
