@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-// The script layer's side of each call (platform/web/js/reader.js, object `QMWeb`).
+// The script layer's side of each call (platform/web/js/*.js, object `QMWeb` in bridge.js).
 // Texts cross as pointers and byte lengths; the layer decodes them as UTF-8.
 
 // clang-format off

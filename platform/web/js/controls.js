@@ -1,0 +1,593 @@
+// The web reader's controls: the page's controls as real elements over the canvas (hotword
+// buttons whose faces the core draws, push buttons, the check box, answer fields, the icon
+// bar's buttons), the drop-down menu, and the keyboard and the focus.
+
+QM.controls = (function () {
+  'use strict';
+
+  const Kind = QM.Kind;
+  const state = QM.state;
+  const el = QM.el;
+  const place = QM.place;
+  const parseMnemonic = QM.parseMnemonic;
+  const mnemonicElement = QM.mnemonicElement;
+
+  // Accessible names for the icon bar's buttons, by their window text.
+  const ICON_NAMES = {
+    '?': 'Help',
+    Rstrt: 'Restart',
+    Info: 'Information',
+    Rtrn: 'Return',
+    Prev: 'Previous',
+    Next: 'Next',
+  };
+
+  const controls = new Map(); // handle -> control
+  let nextControl = 1;
+  const drawQueue = new Set(); // owner-drawn buttons whose faces need drawing
+
+  const callCore = (fn) => QM.bridge.callCore(fn);
+  const requestPump = () => QM.bridge.requestPump();
+
+  // ---- Controls --------------------------------------------------------------------------------
+
+  function createControl(kind, id, text, left, top, right, bottom) {
+    if (!state.win) {
+      return 0;
+    }
+    const handle = nextControl++;
+    const c = {
+      handle,
+      kind,
+      id,
+      text,
+      rect: { left, top, right, bottom },
+      visible: true,
+      enabled: true,
+      element: null,
+      input: null,
+      canvas: null,
+      ctx: null,
+      label: null,
+      bitmap: 0,
+      drawnWidth: -1,
+      drawnHeight: -1,
+    };
+    switch (kind) {
+      case Kind.EditField:
+        makeEditField(c);
+        break;
+      case Kind.OwnerDrawButton:
+      case Kind.BorderedOwnerDrawButton:
+        makeOwnerDrawButton(c);
+        break;
+      case Kind.PushButton:
+        makePushButton(c);
+        break;
+      case Kind.CheckBox:
+        makeCheckBox(c);
+        break;
+      case Kind.IconButton:
+        makeIconButton(c);
+        break;
+      default:
+        return 0;
+    }
+    c.element.dataset.controlId = String(id);
+    controls.set(handle, c);
+    (kind === Kind.IconButton ? state.win.iconbar : state.win.layer).append(c.element);
+    positionControl(c);
+    return handle;
+  }
+
+  function innerSize(c) {
+    const w = c.rect.right - c.rect.left;
+    const h = c.rect.bottom - c.rect.top;
+    // A bordered control's own area lies inside its one-pixel border.
+    const b = c.kind === Kind.BorderedOwnerDrawButton ? 2 : 0;
+    return { width: Math.max(0, w - b), height: Math.max(0, h - b) };
+  }
+
+  function positionControl(c) {
+    const r = c.rect;
+    place(c.element, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    if (c.canvas) {
+      const size = innerSize(c);
+      if (size.width !== c.drawnWidth || size.height !== c.drawnHeight) {
+        c.drawnWidth = size.width;
+        c.drawnHeight = size.height;
+        c.ctx = QM.draw.sizeCanvas(c.canvas, size.width, size.height);
+        if (c.kind === Kind.IconButton) {
+          drawIcon(c);
+        } else {
+          queueDraw(c);
+        }
+      }
+    }
+  }
+
+  function queueDraw(c) {
+    drawQueue.add(c.handle);
+    requestPump();
+  }
+
+  // Lets the core draw the faces of the owner-drawn buttons that need it; what a face shows
+  // in text becomes the button's accessible label.
+  function flushDraws() {
+    if (drawQueue.size === 0) {
+      return;
+    }
+    const handles = Array.from(drawQueue);
+    drawQueue.clear();
+    for (const handle of handles) {
+      const c = controls.get(handle);
+      if (!c || !state.win) {
+        continue;
+      }
+      if (!c.visible) {
+        drawQueue.add(handle); // drawn when it is shown
+        continue;
+      }
+      const size = innerSize(c);
+      c.ctx.save();
+      c.ctx.fillStyle = '#fff';
+      c.ctx.fillRect(0, 0, size.width, size.height);
+      c.ctx.restore();
+      QM.draw.beginLabel(handle);
+      try {
+        Module._qm_drawItem(handle, c.id, size.width, size.height);
+      } finally {
+        setButtonLabel(c, QM.draw.endLabel());
+      }
+    }
+  }
+
+  function setButtonLabel(c, log) {
+    let label = log.parts.join(' ').replace(/\s+/g, ' ').trim();
+    if (!label && log.pictures.length > 0) {
+      const title = QM.draw.pictureTitle(log.pictures[0]);
+      label = title ? 'Picture: ' + title : 'Picture ' + log.pictures[0];
+    }
+    if (c.label.textContent !== label) {
+      c.label.textContent = label;
+    }
+  }
+
+  function commandOnClick(c, event) {
+    // A second click of a double click would land on whatever the first click's page put
+    // under the pointer; only single clicks (and the keyboard's, detail 0) choose.
+    if (event.detail > 1 && c.kind !== Kind.IconButton) {
+      return;
+    }
+    if (!controls.has(c.handle)) {
+      return;
+    }
+    callCore(() => Module._qm_command(c.id, 0));
+  }
+
+  function makeOwnerDrawButton(c) {
+    const b = el('button', 'qm-control qm-hotword', { type: 'button' });
+    if (c.kind === Kind.BorderedOwnerDrawButton) {
+      b.classList.add('qm-bordered');
+    }
+    c.label = el('span', 'qm-visually-hidden qm-label');
+    c.canvas = QM.draw.makeCanvas(0, 0);
+    b.append(c.label, c.canvas);
+    b.addEventListener('click', (e) => commandOnClick(c, e));
+    c.element = b;
+  }
+
+  function makePushButton(c) {
+    const b = el('button', 'qm-control qm-push', { type: 'button' });
+    b.textContent = parseMnemonic(c.text).shown;
+    b.style.font = QM.draw.boldFontCss();
+    b.addEventListener('click', (e) => commandOnClick(c, e));
+    c.element = b;
+  }
+
+  function makeCheckBox(c) {
+    const label = el('label', 'qm-control qm-checkbox');
+    const input = el('input', null, { type: 'checkbox' });
+    const span = el('span');
+    span.textContent = parseMnemonic(c.text).shown;
+    label.append(input, span);
+    input.addEventListener('click', () => {
+      if (controls.has(c.handle)) {
+        callCore(() => Module._qm_command(c.id, 0));
+      }
+    });
+    c.element = label;
+    c.input = input;
+  }
+
+  function makeEditField(c) {
+    const input = el('input', 'qm-control qm-edit', {
+      type: 'text',
+      autocomplete: 'off',
+      autocapitalize: 'off',
+      spellcheck: 'false',
+      'aria-label': 'Your answer',
+    });
+    input.value = c.text;
+    // Every key is first offered to the core: Tab and Enter commit the answer, Up and
+    // Down scroll the page; what it does not use goes to the field.
+    input.addEventListener('keydown', (e) => {
+      e.stopPropagation();
+      if (e.isComposing) {
+        return;
+      }
+      const key = virtualKey(e);
+      if (key === 0 || !controls.has(c.handle)) {
+        return;
+      }
+      if (callCore(() => Module._qm_editKey(c.id, key))) {
+        e.preventDefault();
+      }
+    });
+    c.element = input;
+    c.input = input;
+  }
+
+  function makeIconButton(c) {
+    const b = el('button', 'qm-icon', { type: 'button' });
+    const name = ICON_NAMES[c.text] || c.text;
+    b.setAttribute('aria-label', name);
+    b.title = name;
+    c.canvas = QM.draw.makeCanvas(0, 0);
+    b.append(c.canvas);
+    b.addEventListener('click', (e) => commandOnClick(c, e));
+    c.element = b;
+  }
+
+  function drawIcon(c) {
+    const size = innerSize(c);
+    const ctx = c.ctx;
+    ctx.save();
+    ctx.clearRect(0, 0, size.width, size.height);
+    ctx.restore();
+    const found = QM.draw.bitmapImage(c.bitmap);
+    if (found) {
+      const id = found.id;
+      const image = found.image;
+      // The picture sits in the middle of the button.
+      const x = Math.floor((size.width - image.width) / 2);
+      const y = Math.floor((size.height - image.height) / 2);
+      QM.draw.blit(ctx, id, x, y, image.width, image.height);
+    }
+  }
+
+  function destroyControl(handle) {
+    const c = controls.get(handle);
+    if (!c) {
+      return;
+    }
+    controls.delete(handle);
+    drawQueue.delete(handle);
+    const hadFocus = c.element.contains(document.activeElement);
+    c.element.remove();
+    if (hadFocus && state.win) {
+      // The keyboard goes back to the window itself.
+      state.win.client.focus({ preventScroll: true });
+    }
+  }
+
+  function showControl(handle, visible) {
+    const c = controls.get(handle);
+    if (!c || c.visible === visible) {
+      return;
+    }
+    c.visible = visible;
+    c.element.style.display = visible ? '' : 'none';
+    if (visible && drawQueue.has(handle)) {
+      requestPump();
+    }
+  }
+
+  function moveControl(handle, left, top, right, bottom) {
+    const c = controls.get(handle);
+    if (!c) {
+      return;
+    }
+    c.rect = { left, top, right, bottom };
+    positionControl(c);
+  }
+
+  function focusControl(handle) {
+    const c = controls.get(handle);
+    if (!c || !state.win || state.win.menu.isOpen()) {
+      return;
+    }
+    const target = c.input || c.element;
+    if (document.activeElement !== target) {
+      target.focus({ preventScroll: true });
+    }
+  }
+
+  function enableControl(handle, enabled) {
+    const c = controls.get(handle);
+    if (!c) {
+      return;
+    }
+    c.enabled = enabled;
+    (c.input || c.element).disabled = !enabled;
+    c.element.classList.toggle('qm-disabled', !enabled);
+  }
+
+  function setEditLimit(handle, maxChars) {
+    const c = controls.get(handle);
+    if (!c || !c.input || c.kind !== Kind.EditField) {
+      return;
+    }
+    if (maxChars > 0) {
+      c.input.maxLength = maxChars;
+    } else {
+      c.input.removeAttribute('maxlength');
+    }
+  }
+
+  function getControlText(handle) {
+    const c = controls.get(handle);
+    if (!c) {
+      return null;
+    }
+    return c.kind === Kind.EditField ? c.input.value : c.text;
+  }
+
+  function setCheck(handle, checked) {
+    const c = controls.get(handle);
+    if (c && c.kind === Kind.CheckBox) {
+      c.input.checked = checked;
+    }
+  }
+
+  function getCheck(handle) {
+    const c = controls.get(handle);
+    return !!(c && c.kind === Kind.CheckBox && c.input.checked);
+  }
+
+  function setButtonImage(handle, bitmap) {
+    const c = controls.get(handle);
+    if (!c || c.kind !== Kind.IconButton) {
+      return;
+    }
+    c.bitmap = bitmap;
+    if (c.ctx) {
+      drawIcon(c);
+    }
+  }
+
+  // ---- Menu ------------------------------------------------------------------------------------
+
+  function buildMenu(menuTitle, items) {
+    const titleParts = mnemonicElement('button', 'qm-menu-title', menuTitle || 'Menu');
+    const title = titleParts.element;
+    title.type = 'button';
+    title.setAttribute('role', 'menuitem');
+    title.setAttribute('aria-haspopup', 'menu');
+    title.setAttribute('aria-expanded', 'false');
+    const popup = el('div', 'qm-menu', { role: 'menu', 'aria-label': titleParts.shown });
+    popup.hidden = true;
+    const entries = items.map((item) => {
+      const parts = mnemonicElement('button', 'qm-menu-item', item.text);
+      parts.element.type = 'button';
+      parts.element.setAttribute('role', 'menuitem');
+      parts.element.tabIndex = -1;
+      parts.element.addEventListener('click', () => choose(item.id));
+      parts.element.addEventListener('mouseenter', () => parts.element.focus());
+      popup.append(parts.element);
+      return { id: item.id, key: parts.key, element: parts.element };
+    });
+    let returnFocus = null;
+
+    function isOpen() {
+      return !popup.hidden;
+    }
+    function open(focusFirst) {
+      if (isOpen()) {
+        return;
+      }
+      returnFocus = document.activeElement;
+      popup.hidden = false;
+      title.setAttribute('aria-expanded', 'true');
+      title.classList.add('qm-open');
+      if (focusFirst && entries.length > 0) {
+        entries[0].element.focus();
+      }
+    }
+    function close(restoreFocus) {
+      if (!isOpen()) {
+        return;
+      }
+      popup.hidden = true;
+      title.setAttribute('aria-expanded', 'false');
+      title.classList.remove('qm-open');
+      if (restoreFocus) {
+        const target = returnFocus && document.contains(returnFocus) ? returnFocus : state.win && state.win.client;
+        if (target) {
+          target.focus({ preventScroll: true });
+        }
+      }
+      returnFocus = null;
+    }
+    function choose(id) {
+      close(true);
+      // The command arrives once the menu has closed.
+      callCore(() => Module._qm_command(id, 0));
+    }
+    function move(step) {
+      const i = entries.findIndex((e) => e.element === document.activeElement);
+      const next = (i + step + entries.length) % entries.length;
+      entries[next < 0 ? 0 : next].element.focus();
+    }
+
+    title.addEventListener('click', () => (isOpen() ? close(true) : open(false)));
+    title.addEventListener('keydown', (e) => {
+      if (e.key === 'ArrowDown' || e.key === 'Enter' || e.key === ' ') {
+        e.preventDefault();
+        e.stopPropagation();
+        open(true);
+      }
+    });
+    popup.addEventListener('keydown', (e) => {
+      e.stopPropagation();
+      if (e.key === 'ArrowDown') {
+        move(1);
+      } else if (e.key === 'ArrowUp') {
+        move(-1);
+      } else if (e.key === 'Home') {
+        entries[0].element.focus();
+      } else if (e.key === 'End') {
+        entries[entries.length - 1].element.focus();
+      } else if (e.key === 'Escape' || (e.key === 'F10' && !e.shiftKey)) {
+        close(true);
+      } else if (e.key === 'Tab') {
+        close(false);
+        return;
+      } else if (e.key === 'Enter' || e.key === ' ') {
+        const entry = entries.find((x) => x.element === document.activeElement);
+        if (entry) {
+          choose(entry.id);
+        }
+      } else if (e.key.length === 1 && !e.ctrlKey && !e.metaKey) {
+        const entry = entries.find((x) => x.key === e.key.toLowerCase());
+        if (entry) {
+          choose(entry.id);
+        } else {
+          return;
+        }
+      } else {
+        return;
+      }
+      e.preventDefault();
+    });
+    document.addEventListener('pointerdown', (e) => {
+      if (isOpen() && !popup.contains(e.target) && !title.contains(e.target)) {
+        close(false);
+      }
+    });
+    return { title, popup, open, close, isOpen, key: titleParts.key };
+  }
+
+  // ---- Keyboard ------------------------------------------------------------------------------
+
+  const NAMED_KEYS = {
+    Backspace: 0x08,
+    Tab: 0x09,
+    Enter: 0x0d,
+    Shift: 0x10,
+    Control: 0x11,
+    Alt: 0x12,
+    Pause: 0x13,
+    CapsLock: 0x14,
+    Escape: 0x1b,
+    ' ': 0x20,
+    PageUp: 0x21,
+    PageDown: 0x22,
+    End: 0x23,
+    Home: 0x24,
+    ArrowLeft: 0x25,
+    ArrowUp: 0x26,
+    ArrowRight: 0x27,
+    ArrowDown: 0x28,
+    Insert: 0x2d,
+    Delete: 0x2e,
+  };
+
+  // The virtual key code of a key event, or 0 for a key without one.
+  function virtualKey(e) {
+    if (Object.prototype.hasOwnProperty.call(NAMED_KEYS, e.key)) {
+      return NAMED_KEYS[e.key];
+    }
+    if (e.key && e.key.length === 1) {
+      const ch = e.key.toUpperCase();
+      if ((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9')) {
+        return ch.charCodeAt(0);
+      }
+    }
+    let m = /^Key([A-Z])$/.exec(e.code || '');
+    if (m) {
+      return m[1].charCodeAt(0);
+    }
+    m = /^Digit([0-9])$/.exec(e.code || '');
+    if (m) {
+      return m[1].charCodeAt(0);
+    }
+    m = /^F([0-9]{1,2})$/.exec(e.key || '');
+    if (m && +m[1] >= 1 && +m[1] <= 24) {
+      return 0x6f + +m[1];
+    }
+    return 0;
+  }
+
+  // Keys for the window itself: wherever the focus is, except in an answer field (which
+  // has its own rule) and in the open menu.
+  function onWindowKey(e) {
+    if (!state.win || e.defaultPrevented) {
+      return;
+    }
+    if (e.altKey && !e.ctrlKey && !e.metaKey && e.key.toLowerCase() === state.win.menu.key) {
+      e.preventDefault();
+      state.win.menu.open(true);
+      return;
+    }
+    if (e.key === 'F10' && !e.shiftKey && !e.ctrlKey && !e.altKey) {
+      e.preventDefault();
+      state.win.menu.open(true);
+      return;
+    }
+    if (state.win.menu.isOpen()) {
+      if (e.key === 'Escape') {
+        e.preventDefault();
+        state.win.menu.close(true);
+      }
+      return;
+    }
+    if (e.ctrlKey || e.altKey || e.metaKey) {
+      return;
+    }
+    const target = e.target;
+    if (target && target.closest && target.closest('.qm-menubar')) {
+      return;
+    }
+    if (target && target.tagName === 'INPUT' && target.type !== 'checkbox') {
+      return;
+    }
+    const key = virtualKey(e);
+    if (key !== 0 && callCore(() => Module._qm_keyDown(key))) {
+      e.preventDefault();
+    }
+  }
+
+  // The window's keys go to the core from wherever the focus is.
+  function attachKeys() {
+    document.addEventListener('keydown', onWindowKey);
+  }
+
+  // Every control loses its element (the window goes).
+  function destroyAll() {
+    for (const handle of Array.from(controls.keys())) {
+      destroyControl(handle);
+    }
+  }
+
+  return {
+    all: controls,
+    createControl,
+    positionControl,
+    flushDraws,
+    destroyControl,
+    destroyAll,
+    showControl,
+    moveControl,
+    focusControl,
+    enableControl,
+    setEditLimit,
+    getControlText,
+    setCheck,
+    getCheck,
+    setButtonImage,
+    buildMenu,
+    virtualKey,
+    attachKeys,
+  };
+})();

@@ -1,0 +1,180 @@
+// The web reader's sound: Web Audio, one sound at a time. Browsers let a page start audio
+// only after the reader's first click or key; a cue asked for before that starts then, as
+// far into it as it would have got.
+
+QM.sound = (function () {
+  'use strict';
+
+  const manifest = QM.manifest;
+
+  const audio = {
+    context: null,
+    files: new Map(), // name -> promise of the file's bytes
+    buffers: new Map(), // name -> promise of the decoded sound
+    source: null,
+    request: null,
+    live: 0, // sources started and not yet ended
+  };
+
+  function soundFile(name) {
+    const wanted = name.toUpperCase();
+    const found = manifest.sounds.find((s) => s.toUpperCase() === wanted);
+    return found ? 'sounds/' + found + '.wav' : null;
+  }
+
+  function audioContext() {
+    if (!audio.context) {
+      const Context = window.AudioContext || window.webkitAudioContext;
+      if (!Context) {
+        return null;
+      }
+      try {
+        audio.context = new Context();
+        audio.context.addEventListener('statechange', audioStateChanged);
+      } catch (e) {
+        console.warn('Quillmoor: no sound:', e.message);
+        return null;
+      }
+    }
+    return audio.context;
+  }
+
+  function fetchSound(name) {
+    if (!audio.files.has(name)) {
+      const url = soundFile(name);
+      audio.files.set(
+        name,
+        url
+          ? fetch(url)
+              .then((r) => (r.ok ? r.arrayBuffer() : null))
+              .catch(() => null)
+          : Promise.resolve(null),
+      );
+    }
+    return audio.files.get(name);
+  }
+
+  function decodedSound(name) {
+    if (!audio.buffers.has(name)) {
+      const context = audioContext();
+      audio.buffers.set(
+        name,
+        fetchSound(name).then((bytes) =>
+          bytes && context
+            ? context.decodeAudioData(bytes.slice(0)).catch(() => null)
+            : null,
+        ),
+      );
+    }
+    return audio.buffers.get(name);
+  }
+
+  function startRequest(request) {
+    const context = audioContext();
+    if (!context || context.state !== 'running') {
+      return; // the first click starts it
+    }
+    decodedSound(request.name).then((buffer) => {
+      if (audio.request !== request || audio.source || context.state !== 'running') {
+        return;
+      }
+      const elapsed = (performance.now() - request.at) / 1000;
+      if (!buffer) {
+        // A sound the program does not have: the system's short tone, as a desktop plays
+        // its default sound.
+        audio.request = null;
+        if (elapsed < 0.5) {
+          defaultTone(context);
+        }
+        return;
+      }
+      if (elapsed >= buffer.duration) {
+        audio.request = null;
+        return;
+      }
+      const source = context.createBufferSource();
+      source.buffer = buffer;
+      source.connect(context.destination);
+      source.addEventListener('ended', () => {
+        audio.live--;
+        if (audio.source === source) {
+          audio.source = null;
+          audio.request = null;
+        }
+      });
+      source.start(0, elapsed < 0.1 ? 0 : elapsed);
+      audio.live++;
+      audio.source = source;
+    });
+  }
+
+  function defaultTone(context) {
+    const oscillator = context.createOscillator();
+    const gain = context.createGain();
+    oscillator.frequency.value = 880;
+    gain.gain.setValueAtTime(0.15, context.currentTime);
+    gain.gain.exponentialRampToValueAtTime(0.001, context.currentTime + 0.25);
+    oscillator.connect(gain).connect(context.destination);
+    oscillator.start();
+    oscillator.stop(context.currentTime + 0.25);
+  }
+
+  function playSound(name) {
+    stopSound();
+    audio.request = { name, at: performance.now() };
+    startRequest(audio.request);
+  }
+
+  function stopSound() {
+    audio.request = null;
+    if (audio.source) {
+      const source = audio.source;
+      audio.source = null;
+      try {
+        source.stop();
+      } catch (e) {
+        // it had ended already
+      }
+    }
+  }
+
+  function audioStateChanged() {
+    const running = audio.context && audio.context.state === 'running';
+    const note = document.getElementById('qm-sound-note');
+    if (note && running) {
+      note.hidden = true;
+    }
+    if (running && audio.request && !audio.source) {
+      startRequest(audio.request);
+    }
+  }
+
+  function unlockAudio() {
+    const context = audioContext();
+    if (!context) {
+      return;
+    }
+    if (context.state === 'running') {
+      audioStateChanged();
+    } else {
+      context.resume().then(audioStateChanged, () => {});
+    }
+  }
+
+  function prefetchSounds() {
+    // In the background, one after another, so that cues start without waiting.
+    manifest.sounds.reduce((p, name) => p.then(() => fetchSound(name)), Promise.resolve());
+  }
+
+  // What the sound is doing, for the end-to-end test.
+  function soundState() {
+    return {
+      requested: audio.request ? audio.request.name : '',
+      playing: !!audio.source,
+      sounding: audio.live,
+      running: !!(audio.context && audio.context.state === 'running'),
+    };
+  }
+
+  return { playSound, stopSound, unlockAudio, prefetchSounds, soundState };
+})();
