@@ -110,12 +110,9 @@ SdlPlatform::~SdlPlatform() {
     if (audioDevice_ != 0) {
         SDL_CloseAudioDevice(audioDevice_);
     }
-    for (auto& c : controls_) {
-        if (c && c->surface != nullptr) {
-            SDL_FreeSurface(c->surface);
-        }
+    while (!order_.empty()) {
+        destroyControl(order_.back());
     }
-    controls_.clear();
     for (auto& entry : textCache_) {
         SDL_FreeSurface(entry.second.surface);
     }
@@ -278,11 +275,8 @@ void SdlPlatform::closeWindow() {
         events_->onDestroy();
     }
     // The children go with their parent.
-    for (auto& c : controls_) {
-        if (c && c->surface != nullptr) {
-            SDL_FreeSurface(c->surface);
-        }
-        c.reset();
+    while (!order_.empty()) {
+        destroyControl(order_.back());
     }
     focus_ = 0;
     captured_ = 0;
@@ -423,8 +417,9 @@ void SdlPlatform::scrollWindow(int32_t dy, Rect area) {
     }
     // The child controls inside the area move with the pixels.
     SDL_Rect whole = toSdl(area);
-    for (auto& c : controls_) {
-        if (c && !isEmpty(intersect(toSdl(c->rect), whole))) {
+    for (Handle handle : order_) {
+        Control* c = live(handle);
+        if (c != nullptr && !isEmpty(intersect(toSdl(c->rect), whole))) {
             c->rect.top += dy;
             c->rect.bottom += dy;
         }

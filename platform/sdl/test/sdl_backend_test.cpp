@@ -562,6 +562,52 @@ TEST_F(Backend, ControlThatTurnsThePageUnderADoubleClickIsNotClickedTwice) {
     (void)second;
 }
 
+TEST_F(Backend, DestroyedControlsLeaveTheirSlotsToNewOnes) {
+    // Page after page of controls made and destroyed: the table stays as large as the
+    // most controls alive at once, and the walks visit only the live ones.
+    Handle kept = platform->createControl(ControlKind::IconButton, 511, "", Rect{0, 0, 40, 20});
+    std::vector<Handle> old;
+    for (int32_t page = 0; page < 1000; ++page) {
+        for (Handle h : old) {
+            platform->destroyControl(h);
+        }
+        old.clear();
+        for (int32_t i = 0; i < 20; ++i) {
+            old.push_back(platform->createControl(ControlKind::OwnerDrawButton, 5000 + i, "",
+                                                  Rect{10, 30 + 10 * i, 100, 40 + 10 * i}));
+        }
+    }
+    EXPECT_EQ(platform->controlSlots(), 21u);
+    std::vector<Handle> live = platform->controls();
+    ASSERT_EQ(live.size(), 21u);
+    EXPECT_EQ(live.front(), kept); // oldest first
+    EXPECT_EQ(std::vector<Handle>(live.begin() + 1, live.end()), old);
+
+    // A handle kept after its control went names nothing, not the control in its slot.
+    Handle gone = old[3];
+    platform->destroyControl(gone);
+    Handle taker = platform->createControl(ControlKind::PushButton, 519, "Ok",
+                                           Rect{200, 200, 260, 230});
+    EXPECT_NE(taker, gone);
+    EXPECT_EQ(platform->controlSlots(), 21u);
+    SdlControlInfo info;
+    EXPECT_FALSE(platform->controlInfo(gone, &info));
+    platform->destroyControl(gone); // does nothing
+    ASSERT_TRUE(platform->controlInfo(taker, &info));
+    EXPECT_EQ(info.id, 519);
+
+    // The newest control lies on top, though it took an older control's slot.
+    platform->destroyControl(old[0]);
+    Handle over = platform->createControl(ControlKind::PushButton, 520, "Over",
+                                          Rect{10, 30, 100, 60});
+    EXPECT_EQ(platform->controlSlots(), 21u);
+    events.log.clear();
+    click(50, 45); // over old[1] too
+    EXPECT_TRUE(events.has("command 520 0"));
+    EXPECT_FALSE(events.has("command 5001 0"));
+    EXPECT_EQ(platform->controls().back(), over);
+}
+
 TEST_F(Backend, OwnerDrawnButtonIsDrawnByTheCoreOnItsOwnSurface) {
     Handle font = platform->createFont(-21, 300);
     Handle button = platform->createControl(ControlKind::BorderedOwnerDrawButton, 5003, "",
