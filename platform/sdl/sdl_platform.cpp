@@ -5,6 +5,7 @@
 
 #include <SDL_image.h>
 #include <sys/utsname.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -739,6 +740,18 @@ bool SdlPlatform::confirm(const char* text, const char* caption) {
 }
 
 // ---- The system -----------------------------------------------------------------------------
+
+uint32_t SdlPlatform::tickCount() {
+    // The time since the system started, suspended time included, as the random
+    // generator's first seed expects: not the time since this program started.
+    timespec now{};
+    if (clock_gettime(CLOCK_BOOTTIME, &now) != 0) {
+        return SDL_GetTicks();
+    }
+    uint64_t ms =
+        static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+    return static_cast<uint32_t>(ms); // wraps after 49.7 days, as a tick count does
+}
 
 void SdlPlatform::osVersion(int32_t* major, int32_t* minor) {
     int32_t a = 0;

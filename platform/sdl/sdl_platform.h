@@ -152,7 +152,7 @@ class SdlPlatform final : public Platform {
     void scrollWindow(int32_t dy, Rect area) override;
     void setTimer(int32_t id, int32_t milliseconds) override;
     void killTimer(int32_t id) override;
-    uint32_t tickCount() override { return SDL_GetTicks(); }
+    uint32_t tickCount() override; // milliseconds since the system started (CLOCK_BOOTTIME)
     void playSound(const char* resourceName) override;
     void stopSound() override;
     bool stateFileExists(const char* name) override;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/utsname.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -586,8 +587,8 @@ TEST_F(Backend, DestroyedControlsLeaveTheirSlotsToNewOnes) {
     // A handle kept after its control went names nothing, not the control in its slot.
     Handle gone = old[3];
     platform->destroyControl(gone);
-    Handle taker = platform->createControl(ControlKind::PushButton, 519, "Ok",
-                                           Rect{200, 200, 260, 230});
+    Handle taker =
+        platform->createControl(ControlKind::PushButton, 519, "Ok", Rect{200, 200, 260, 230});
     EXPECT_NE(taker, gone);
     EXPECT_EQ(platform->controlSlots(), 21u);
     SdlControlInfo info;
@@ -598,8 +599,8 @@ TEST_F(Backend, DestroyedControlsLeaveTheirSlotsToNewOnes) {
 
     // The newest control lies on top, though it took an older control's slot.
     platform->destroyControl(old[0]);
-    Handle over = platform->createControl(ControlKind::PushButton, 520, "Over",
-                                          Rect{10, 30, 100, 60});
+    Handle over =
+        platform->createControl(ControlKind::PushButton, 520, "Over", Rect{10, 30, 100, 60});
     EXPECT_EQ(platform->controlSlots(), 21u);
     events.log.clear();
     click(50, 45); // over old[1] too
@@ -888,7 +889,23 @@ TEST_F(Backend, TimerFiresOnTheLoopUntilKilled) {
     SDL_Delay(60);
     platform->pump();
     EXPECT_FALSE(events.has("timer 1"));
-    EXPECT_LE(platform->tickCount() - start, SDL_GetTicks() - start);
+}
+
+TEST_F(Backend, TickCountIsTheTimeSinceTheSystemStarted) {
+    // The random generator's first seed: the system's uptime, not the program's.
+    auto boot = [] {
+        timespec t{};
+        clock_gettime(CLOCK_BOOTTIME, &t);
+        return static_cast<uint64_t>(t.tv_sec) * 1000u +
+               static_cast<uint64_t>(t.tv_nsec) / 1000000u;
+    };
+    uint64_t before = boot();
+    uint32_t ticks = platform->tickCount();
+    uint64_t after = boot();
+    EXPECT_GE(ticks, static_cast<uint32_t>(before));
+    EXPECT_LE(ticks, static_cast<uint32_t>(after));
+    SDL_Delay(30);
+    EXPECT_GE(platform->tickCount() - ticks, 30u);
 }
 
 // ---- Messages and the system -------------------------------------------------------------------
