@@ -7,6 +7,7 @@
 //  - Page turns: from a click on a hotword to the next page presented, for the first
 //    hotword of every page; and, for every page of the book, from the navigation call
 //    to the page presented.
+//  - With --turns T: a long session of T page turns, and the memory it leaves behind.
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -162,11 +163,94 @@ bool hotwordCentre(qm::SdlPlatform& platform, int32_t* x, int32_t* y) {
     return false;
 }
 
+// The resident set of this process, in kilobytes.
+long residentKb() {
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (f == nullptr) {
+        return -1;
+    }
+    char line[256];
+    long kb = -1;
+    while (std::fgets(line, sizeof line, f) != nullptr) {
+        if (std::sscanf(line, "VmRSS: %ld kB", &kb) == 1) {
+            break;
+        }
+    }
+    std::fclose(f);
+    return kb;
+}
+
+// ---- A long session, in this process ------------------------------------------------------
+
+// Turns `turns` pages, every page of the book in turn, each presented. The caches of
+// pictures and rendered texts fill and drop their older half as they go, so the resident
+// set swings by about a megabyte: the highest resident set of the first tenth of the
+// turns (the caches full) is compared with the highest of the last tenth. Fails when it
+// grew by more than 1% or the control table by any slot.
+int longSession(qm::SdlPlatform& platform, qm::Reader& r, long turns) {
+    std::vector<int16_t> order;
+    for (int16_t p = 1; p <= r.book.text.paragraphCount; ++p) {
+        if (qm::paragraphHasText(r.book, p)) {
+            order.push_back(p);
+        }
+    }
+    if (order.empty() || turns < 100) {
+        std::fprintf(stderr, "quillmoor_sdl_bench: --turns needs 100 or more\n");
+        return 1;
+    }
+    auto turn = [&](long i) {
+        qm::GoToParagraph(r, order[static_cast<size_t>(i) % order.size()], qm::kGoStory);
+        platform.pumpUntilPresented(1000);
+        platform.killTimer(qm::kOpeningTimerId);
+        r.state.pendingScreen = qm::kScreenNone;
+    };
+    long tenth = turns / 10;
+    long sampleEvery = std::max(1L, turns / 100);
+    long firstPeak = 0;
+    long lastPeak = 0;
+    size_t firstSlots = 0;
+    std::vector<long> tenths;
+    int64_t start = nowNs();
+    for (long i = 0; i < turns; ++i) {
+        turn(i);
+        if ((i + 1) % sampleEvery == 0 || i + 1 == turns) {
+            long kb = residentKb();
+            if (i < tenth) {
+                firstPeak = std::max(firstPeak, kb);
+                firstSlots = platform.controlSlots();
+            } else if (i >= turns - tenth) {
+                lastPeak = std::max(lastPeak, kb);
+            }
+            if ((i + 1) % tenth == 0) {
+                tenths.push_back(kb);
+            }
+        }
+    }
+    double seconds = static_cast<double>(nowNs() - start) / 1e9;
+    size_t lastSlots = platform.controlSlots();
+    double growth =
+        firstPeak > 0 ? 100.0 * static_cast<double>(lastPeak - firstPeak) / firstPeak : 100.0;
+    std::printf("Long session: %ld page turns in %.1f s\n", turns, seconds);
+    std::printf("  resident set at each tenth (kB):");
+    for (long kb : tenths) {
+        std::printf(" %ld", kb);
+    }
+    std::printf(
+        "\n  highest resident set: %ld kB in the first tenth, %ld kB in the last (%+.2f%%)\n",
+        firstPeak, lastPeak, growth);
+    std::printf("  control slots: %zu after the first tenth, %zu at the end\n", firstSlots,
+                lastSlots);
+    bool flat = firstPeak > 0 && growth <= 1.0 && lastSlots == firstSlots;
+    std::printf("Memory stays flat within 1%%: %s\n", flat ? "yes" : "NO");
+    return flat ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     int runs = 15;
     int rounds = 5;
+    long turns = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--startup-child") == 0) {
             return startupChild();
@@ -175,8 +259,11 @@ int main(int argc, char** argv) {
             runs = std::max(1, std::atoi(argv[++i]));
         } else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
             rounds = std::max(1, std::atoi(argv[++i]));
+        } else if (std::strcmp(argv[i], "--turns") == 0 && i + 1 < argc) {
+            turns = std::max(1L, std::atol(argv[++i]));
         } else {
-            std::fprintf(stderr, "usage: quillmoor_sdl_bench [--runs N] [--rounds R]\n");
+            std::fprintf(stderr,
+                         "usage: quillmoor_sdl_bench [--runs N] [--rounds R] | --turns T\n");
             return 2;
         }
     }
@@ -199,6 +286,9 @@ int main(int argc, char** argv) {
     platform.killTimer(qm::kOpeningTimerId);
     r.state.pendingScreen = qm::kScreenNone;
     platform.pump();
+    if (turns > 0) {
+        return longSession(platform, r, turns);
+    }
 
     std::vector<PageTimes> pages;
     std::vector<double> clicks;

@@ -25,18 +25,23 @@ bool isPrintable(unsigned char c) {
 
 // ---- Controls -------------------------------------------------------------------------------
 
+// A handle holds its slot (plus one) in the low 16 bits and the slot's generation above
+// them, so that a handle kept after its control was destroyed never names the control
+// that took the slot over.
 SdlPlatform::Control* SdlPlatform::live(Handle handle) {
-    if (handle <= 0 || handle > static_cast<Handle>(controls_.size())) {
-        return nullptr;
-    }
-    return controls_[static_cast<size_t>(handle - 1)].get();
+    return const_cast<Control*>(static_cast<const SdlPlatform*>(this)->live(handle));
 }
 
 const SdlPlatform::Control* SdlPlatform::live(Handle handle) const {
-    if (handle <= 0 || handle > static_cast<Handle>(controls_.size())) {
+    if (handle <= 0) {
         return nullptr;
     }
-    return controls_[static_cast<size_t>(handle - 1)].get();
+    auto slot = static_cast<size_t>((handle & 0xFFFF) - 1);
+    if (slot >= controls_.size()) {
+        return nullptr;
+    }
+    const Control* c = controls_[slot].get();
+    return c != nullptr && c->handle == handle ? c : nullptr;
 }
 
 Handle SdlPlatform::createControl(ControlKind kind, int32_t id, const char* text, Rect area) {
@@ -44,7 +49,21 @@ Handle SdlPlatform::createControl(ControlKind kind, int32_t id, const char* text
         lastError_ = 1400; // no parent window
         return 0;
     }
+    // A destroyed control's slot is taken again, so the table stays as large as the most
+    // controls ever alive at once.
+    size_t slot = controls_.size();
+    if (!freeControls_.empty()) {
+        slot = freeControls_.back();
+        freeControls_.pop_back();
+    } else if (slot >= static_cast<size_t>(kMaxControls)) {
+        lastError_ = 1158; // no more handles
+        return 0;
+    } else {
+        controls_.emplace_back();
+        slotGenerations_.push_back(0);
+    }
     auto c = std::make_unique<Control>();
+    c->handle = static_cast<Handle>((slotGenerations_[slot] << 16) | (slot + 1));
     c->kind = kind;
     c->id = id;
     c->rect = area;
@@ -56,10 +75,12 @@ Handle SdlPlatform::createControl(ControlKind kind, int32_t id, const char* text
         }
     }
     c->caret = static_cast<int32_t>(c->text.size());
-    controls_.push_back(std::move(c));
+    Handle handle = c->handle;
+    controls_[slot] = std::move(c);
+    order_.push_back(handle);
     lastError_ = 0;
     dirty_ = true;
-    return static_cast<Handle>(controls_.size());
+    return handle;
 }
 
 void SdlPlatform::destroyControl(Handle handle) {
@@ -70,7 +91,11 @@ void SdlPlatform::destroyControl(Handle handle) {
     if (c->surface != nullptr) {
         SDL_FreeSurface(c->surface);
     }
-    controls_[static_cast<size_t>(handle - 1)].reset();
+    auto slot = static_cast<size_t>((handle & 0xFFFF) - 1);
+    controls_[slot].reset();
+    slotGenerations_[slot] = (slotGenerations_[slot] + 1) & kControlGenerationMask;
+    freeControls_.push_back(slot);
+    order_.erase(std::find(order_.begin(), order_.end(), handle));
     if (focus_ == handle) {
         focus_ = 0; // the main window has the keyboard again
     }
@@ -183,13 +208,7 @@ void SdlPlatform::setButtonImage(Handle handle, Handle bitmap) {
 }
 
 std::vector<Handle> SdlPlatform::controls() const {
-    std::vector<Handle> out;
-    for (size_t i = 0; i < controls_.size(); ++i) {
-        if (controls_[i]) {
-            out.push_back(static_cast<Handle>(i + 1));
-        }
-    }
-    return out;
+    return order_;
 }
 
 bool SdlPlatform::controlInfo(Handle handle, SdlControlInfo* info) const {
@@ -204,10 +223,10 @@ bool SdlPlatform::controlInfo(Handle handle, SdlControlInfo* info) const {
 
 Handle SdlPlatform::controlAt(int32_t x, int32_t y) const {
     // The newest control lies on top.
-    for (size_t i = controls_.size(); i-- > 0;) {
-        const Control* c = controls_[i].get();
+    for (size_t i = order_.size(); i-- > 0;) {
+        const Control* c = live(order_[i]);
         if (c != nullptr && c->visible && contains(toSdl(c->rect), x, y)) {
-            return static_cast<Handle>(i + 1);
+            return order_[i];
         }
     }
     return 0;

@@ -661,10 +661,13 @@ SDL_Surface* SdlPlatform::composedClient() {
         return nullptr;
     }
     SDL_BlitSurface(page_, nullptr, client_, nullptr);
-    for (size_t i = 0; i < controls_.size(); ++i) {
-        Control* c = controls_[i].get();
+    // Oldest first, so that the newest lies on top. Drawing an owner-drawn button asks the
+    // core, which could change the controls: the list is walked by index.
+    for (size_t i = 0; i < order_.size(); ++i) {
+        Handle handle = order_[i];
+        Control* c = live(handle);
         if (c != nullptr && c->visible) {
-            drawControl(client_, static_cast<Handle>(i + 1), *c, 0, 0);
+            drawControl(client_, handle, *c, 0, 0);
         }
     }
     return client_;

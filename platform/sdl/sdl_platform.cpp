@@ -5,6 +5,7 @@
 
 #include <SDL_image.h>
 #include <sys/utsname.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -110,12 +111,9 @@ SdlPlatform::~SdlPlatform() {
     if (audioDevice_ != 0) {
         SDL_CloseAudioDevice(audioDevice_);
     }
-    for (auto& c : controls_) {
-        if (c && c->surface != nullptr) {
-            SDL_FreeSurface(c->surface);
-        }
+    while (!order_.empty()) {
+        destroyControl(order_.back());
     }
-    controls_.clear();
     for (auto& entry : textCache_) {
         SDL_FreeSurface(entry.second.surface);
     }
@@ -278,11 +276,8 @@ void SdlPlatform::closeWindow() {
         events_->onDestroy();
     }
     // The children go with their parent.
-    for (auto& c : controls_) {
-        if (c && c->surface != nullptr) {
-            SDL_FreeSurface(c->surface);
-        }
-        c.reset();
+    while (!order_.empty()) {
+        destroyControl(order_.back());
     }
     focus_ = 0;
     captured_ = 0;
@@ -423,8 +418,9 @@ void SdlPlatform::scrollWindow(int32_t dy, Rect area) {
     }
     // The child controls inside the area move with the pixels.
     SDL_Rect whole = toSdl(area);
-    for (auto& c : controls_) {
-        if (c && !isEmpty(intersect(toSdl(c->rect), whole))) {
+    for (Handle handle : order_) {
+        Control* c = live(handle);
+        if (c != nullptr && !isEmpty(intersect(toSdl(c->rect), whole))) {
             c->rect.top += dy;
             c->rect.bottom += dy;
         }
@@ -744,6 +740,18 @@ bool SdlPlatform::confirm(const char* text, const char* caption) {
 }
 
 // ---- The system -----------------------------------------------------------------------------
+
+uint32_t SdlPlatform::tickCount() {
+    // The time since the system started, suspended time included, as the random
+    // generator's first seed expects: not the time since this program started.
+    timespec now{};
+    if (clock_gettime(CLOCK_BOOTTIME, &now) != 0) {
+        return SDL_GetTicks();
+    }
+    uint64_t ms =
+        static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+    return static_cast<uint32_t>(ms); // wraps after 49.7 days, as a tick count does
+}
 
 void SdlPlatform::osVersion(int32_t* major, int32_t* minor) {
     int32_t a = 0;

@@ -91,6 +91,8 @@ class SdlPlatform final : public Platform {
 
     // ---- For the tools and tests ---------------------------------------------------------
     std::vector<Handle> controls() const; // live controls, oldest first
+    // Slots in the control table: the most controls ever alive at once.
+    size_t controlSlots() const { return controls_.size(); }
     bool controlInfo(Handle control, SdlControlInfo* info) const;
     Handle focusedControl() const { return focus_; }
     SDL_Window* window() const { return window_; }
@@ -150,7 +152,7 @@ class SdlPlatform final : public Platform {
     void scrollWindow(int32_t dy, Rect area) override;
     void setTimer(int32_t id, int32_t milliseconds) override;
     void killTimer(int32_t id) override;
-    uint32_t tickCount() override { return SDL_GetTicks(); }
+    uint32_t tickCount() override; // milliseconds since the system started (CLOCK_BOOTTIME)
     void playSound(const char* resourceName) override;
     void stopSound() override;
     bool stateFileExists(const char* name) override;
@@ -174,6 +176,7 @@ class SdlPlatform final : public Platform {
         bool alive = false;
     };
     struct Control {
+        Handle handle = 0;
         ControlKind kind;
         int32_t id = 0;
         Rect rect{0, 0, 0, 0};
@@ -331,7 +334,17 @@ class SdlPlatform final : public Platform {
     std::vector<int32_t> freeBitmaps_;
     std::unordered_map<uint16_t, SDL_Surface*> decoded_;
 
-    std::vector<std::unique_ptr<Control>> controls_; // index + 1 is the handle
+    // The control table. A destroyed control's slot is reused by the next one made, so
+    // the table holds as many slots as the most controls alive at once (at most
+    // kMaxControls); a handle is its slot plus one, with the slot's generation in bits
+    // 16 to 30. order_ holds the live controls, oldest first: painting walks it forwards
+    // and hit tests backwards, so neither visits a destroyed control.
+    static constexpr int32_t kMaxControls = 0xFFFF;
+    static constexpr uint32_t kControlGenerationMask = 0x7FFF;
+    std::vector<std::unique_ptr<Control>> controls_; // by slot; null: a free slot
+    std::vector<uint32_t> slotGenerations_;          // by slot
+    std::vector<size_t> freeControls_;               // the free slots
+    std::vector<Handle> order_;
     Handle focus_ = 0;
     Handle captured_ = 0; // the control the pressed mouse button belongs to
     Handle hover_ = 0;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/utsname.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -562,6 +563,52 @@ TEST_F(Backend, ControlThatTurnsThePageUnderADoubleClickIsNotClickedTwice) {
     (void)second;
 }
 
+TEST_F(Backend, DestroyedControlsLeaveTheirSlotsToNewOnes) {
+    // Page after page of controls made and destroyed: the table stays as large as the
+    // most controls alive at once, and the walks visit only the live ones.
+    Handle kept = platform->createControl(ControlKind::IconButton, 511, "", Rect{0, 0, 40, 20});
+    std::vector<Handle> old;
+    for (int32_t page = 0; page < 1000; ++page) {
+        for (Handle h : old) {
+            platform->destroyControl(h);
+        }
+        old.clear();
+        for (int32_t i = 0; i < 20; ++i) {
+            old.push_back(platform->createControl(ControlKind::OwnerDrawButton, 5000 + i, "",
+                                                  Rect{10, 30 + 10 * i, 100, 40 + 10 * i}));
+        }
+    }
+    EXPECT_EQ(platform->controlSlots(), 21u);
+    std::vector<Handle> live = platform->controls();
+    ASSERT_EQ(live.size(), 21u);
+    EXPECT_EQ(live.front(), kept); // oldest first
+    EXPECT_EQ(std::vector<Handle>(live.begin() + 1, live.end()), old);
+
+    // A handle kept after its control went names nothing, not the control in its slot.
+    Handle gone = old[3];
+    platform->destroyControl(gone);
+    Handle taker =
+        platform->createControl(ControlKind::PushButton, 519, "Ok", Rect{200, 200, 260, 230});
+    EXPECT_NE(taker, gone);
+    EXPECT_EQ(platform->controlSlots(), 21u);
+    SdlControlInfo info;
+    EXPECT_FALSE(platform->controlInfo(gone, &info));
+    platform->destroyControl(gone); // does nothing
+    ASSERT_TRUE(platform->controlInfo(taker, &info));
+    EXPECT_EQ(info.id, 519);
+
+    // The newest control lies on top, though it took an older control's slot.
+    platform->destroyControl(old[0]);
+    Handle over =
+        platform->createControl(ControlKind::PushButton, 520, "Over", Rect{10, 30, 100, 60});
+    EXPECT_EQ(platform->controlSlots(), 21u);
+    events.log.clear();
+    click(50, 45); // over old[1] too
+    EXPECT_TRUE(events.has("command 520 0"));
+    EXPECT_FALSE(events.has("command 5001 0"));
+    EXPECT_EQ(platform->controls().back(), over);
+}
+
 TEST_F(Backend, OwnerDrawnButtonIsDrawnByTheCoreOnItsOwnSurface) {
     Handle font = platform->createFont(-21, 300);
     Handle button = platform->createControl(ControlKind::BorderedOwnerDrawButton, 5003, "",
@@ -842,7 +889,23 @@ TEST_F(Backend, TimerFiresOnTheLoopUntilKilled) {
     SDL_Delay(60);
     platform->pump();
     EXPECT_FALSE(events.has("timer 1"));
-    EXPECT_LE(platform->tickCount() - start, SDL_GetTicks() - start);
+}
+
+TEST_F(Backend, TickCountIsTheTimeSinceTheSystemStarted) {
+    // The random generator's first seed: the system's uptime, not the program's.
+    auto boot = [] {
+        timespec t{};
+        clock_gettime(CLOCK_BOOTTIME, &t);
+        return static_cast<uint64_t>(t.tv_sec) * 1000u +
+               static_cast<uint64_t>(t.tv_nsec) / 1000000u;
+    };
+    uint64_t before = boot();
+    uint32_t ticks = platform->tickCount();
+    uint64_t after = boot();
+    EXPECT_GE(ticks, static_cast<uint32_t>(before));
+    EXPECT_LE(ticks, static_cast<uint32_t>(after));
+    SDL_Delay(30);
+    EXPECT_GE(platform->tickCount() - ticks, 30u);
 }
 
 // ---- Messages and the system -------------------------------------------------------------------
