@@ -268,8 +268,8 @@ inline std::string runSavedState(const uint8_t* data, size_t size) {
     out += checkReader(r, p, "first paint");
 
     // Where the reader starts: the record's paragraph when the record is whole, marked and
-    // names a paragraph of the book, else the beginning; the sound setting is the file's
-    // byte 2 (none: off).
+    // names a story paragraph of the book (one with text, not the inventory's 6 or the
+    // hints' 7), else the beginning; the sound setting is the file's byte 2 (none: off).
     bool whole = size >= static_cast<size_t>(SAVED_STATE_SIZE);
     bool marked = whole && data[kSavedMarker] == SAVED_STATE_MARKER &&
                   data[kSavedMarker + 1] == 0 && data[kSavedMarker + 2] == 0 &&
@@ -277,8 +277,9 @@ inline std::string runSavedState(const uint8_t* data, size_t size) {
     auto saved = static_cast<int16_t>(
         whole ? static_cast<uint16_t>(data[kSavedParagraph] | (data[kSavedParagraph + 1] << 8))
               : 0);
-    int16_t starts =
-        marked && saved >= 1 && saved <= r.book.text.paragraphCount ? saved : kBeginningParagraph;
+    bool story = saved >= 1 && saved <= r.book.text.paragraphCount && saved != 6 && saved != 7 &&
+                 paragraphHasText(r.book, saved);
+    int16_t starts = marked && story ? saved : kBeginningParagraph;
     if (r.state.returnParagraph != starts) {
         detail::fault(out, "start-up",
                       "returns to paragraph " + std::to_string(r.state.returnParagraph) +

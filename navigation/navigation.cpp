@@ -110,6 +110,15 @@ void UpdateIconBar(Reader& r, int32_t returnEnabled, int32_t nextEnabled, int32_
     setIconButton(r, kIconPositionPrev, prevEnabled);
 }
 
+void EndOpeningSequence(Reader& r) {
+    int32_t pending = r.state.pendingScreen;
+    if (pending != kScreenPresents && pending != kScreenTitle && pending != kScreenBookInfo) {
+        return;
+    }
+    r.platform.killTimer(kOpeningTimerId);
+    r.state.pendingScreen = kScreenNone;
+}
+
 void OpeningTimerStep(Reader& r) {
     // One-shot: the timer goes before anything else. The rebuild takes whatever screen is
     // pending by then.

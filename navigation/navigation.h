@@ -72,6 +72,11 @@ void RunSpecialScreen(Reader& r);
 void UpdateIconBar(Reader& r, int32_t returnEnabled, int32_t nextEnabled, int32_t prevEnabled);
 // The opening sequence's timer step.
 void OpeningTimerStep(Reader& r);
+// The reader chose something while the opening sequence runs (one of its screens is still
+// to come): its timer is killed and nothing of it is pending any more, so the choice is
+// shown and stays. Outside the sequence it does nothing. The Next and Prev icons are no
+// such choice: on the sequence's screens they keep their own meaning.
+void EndOpeningSequence(Reader& r);
 
 // ---- Hotword choice ---------------------------------------------------------------------
 

@@ -107,7 +107,10 @@ void takeSoundCheckBox(Reader& r) {
     r.saved.bytes[kSavedSound] = ticked ? 1 : 0;
 }
 
+// A menu command or an icon other than Next and Prev: the reader's own choice, which ends
+// the opening sequence if it runs, and steps aside from the story.
 void stepAside(Reader& r) {
+    EndOpeningSequence(r);
     r.state.inStory = 0;
 }
 
@@ -117,6 +120,7 @@ void menuCommand(Reader& r, uint32_t id) {
         if (!r.platform.confirm("Do you really want to start again?", "Beginning of Book")) {
             return;
         }
+        EndOpeningSequence(r);
         r.state.inStory = 1;
         resetItems(r.story);
         resetRestartPoints(r.story);
@@ -156,6 +160,7 @@ void menuCommand(Reader& r, uint32_t id) {
         break;
     case IDC_RETURN:
         if (r.state.inStory == 0) {
+            EndOpeningSequence(r);
             takeSoundCheckBox(r);
             GoToParagraph(r, r.state.returnParagraph, kGoStory);
         }
@@ -171,6 +176,7 @@ void menuCommand(Reader& r, uint32_t id) {
         ShowSpecialScreen(r, kScreenHelp);
         break;
     case IDC_SOUND_OK:
+        EndOpeningSequence(r);
         takeSoundCheckBox(r);
         GoToParagraph(r, r.state.returnParagraph, kGoStory);
         break;

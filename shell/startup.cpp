@@ -63,10 +63,22 @@ uint8_t loadedFlag(uint8_t flag) {
     return flag != 0 ? 1 : 0;
 }
 
+// The reader saves the story paragraph it would come back to. One outside the table, or
+// one without text (the unused paragraph 1, and 6 and 7, where the inventory and the hints
+// are built), is no such paragraph: it would open as a blank story page, or as the
+// inventory or hints with Rtrn disabled.
+bool savedParagraphInRange(const Book& book, int16_t paragraph) {
+    if (paragraph < 1 || paragraph > book.text.paragraphCount) {
+        return false;
+    }
+    return paragraph != kInventoryParagraph && paragraph != kHintsParagraph &&
+           paragraphHasText(book, paragraph);
+}
+
 void restoreSavedState(Reader& r) {
     const uint8_t* bytes = r.saved.bytes;
     int16_t paragraph = readI16(bytes + kSavedParagraph);
-    if (paragraph < 1 || paragraph > r.book.text.paragraphCount) {
+    if (!savedParagraphInRange(r.book, paragraph)) {
         paragraph = kBeginningParagraph;
     }
     r.state.currentParagraph = paragraph;

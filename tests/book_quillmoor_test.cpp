@@ -8,6 +8,7 @@
 
 #include "fixture_book.h"
 #include "shell/reader.h"
+#include "shell_test_books.h"
 #include "tools/bookc/compiler.h"
 
 namespace qm {
@@ -95,6 +96,96 @@ TEST_F(TheBook, EveryPageBuildsWithoutAMessageWhateverTheItemsHold) {
         }
     }
     EXPECT_EQ(pages, 144 * 8 * 6 * 2); // every paragraph but 1, 6 and 7
+}
+
+
+// The saved state keeps a restart point's items and not its paragraph: after the program
+// is started again the point leads to the paragraph its table names. So a page may record
+// it only where that table leads, whatever the items hold.
+TEST_F(TheBook, ARestartPointIsRecordedOnlyWhereItsTableLeads) {
+    const Book& b = book.book;
+    HeadlessPlatform platform;
+    platform.setBitmapCatalog(catalog.data(), static_cast<int32_t>(catalog.size()));
+    Reader r(b, platform);
+    int32_t code = -1;
+    ASSERT_TRUE(startUp(r, &code));
+    r.state.pendingScreen = kScreenNone;
+
+    int32_t recordings = 0;
+    for (int16_t p = 1; p <= b.text.paragraphCount; ++p) {
+        if (!paragraphHasText(b, p)) {
+            continue;
+        }
+        for (int32_t items = 0; items < 8 * 6; ++items) {
+            r.story.items[0].value = static_cast<uint8_t>(items % 4);
+            r.story.items[0].held = static_cast<uint8_t>(items / 4 % 2);
+            r.story.items[1].value = static_cast<uint8_t>(items / 8 % 3);
+            r.story.items[1].held = static_cast<uint8_t>(items / 24);
+            for (int16_t i = 0; i < b.restartPointCount; ++i) {
+                r.story.restartPoints[i].saved = 0;
+                r.story.restartPoints[i].paragraphIndex = b.restartPoints[i].paragraphIndex;
+            }
+            GoToParagraph(r, p, kGoAside);
+            for (int16_t i = 0; i < b.restartPointCount; ++i) {
+                if (r.story.restartPoints[i].saved != 0) {
+                    ++recordings;
+                    ASSERT_EQ(r.story.restartPoints[i].paragraphIndex + 1,
+                              b.restartPoints[i].paragraphIndex + 1)
+                        << "paragraph " << p << " records restart point " << i;
+                }
+            }
+        }
+    }
+    EXPECT_GT(recordings, 0);
+}
+
+// A reader who stood at the crossroads quits; in the next run the restart page's way
+// back leads to the crossroads with the things carried there, as its text promises.
+TEST_F(TheBook, TheRestartPointLeadsToTheCrossroadsAfterTheProgramStartsAgain) {
+    const Book& b = book.book;
+    HeadlessPlatform platform;
+    platform.setBitmapCatalog(catalog.data(), static_cast<int32_t>(catalog.size()));
+    test::SavedRecord record =
+        test::SavedRecord().paragraph(33).sound(1).marker(SAVED_STATE_MARKER).item(0, 1, 1);
+    platform.setStateFile(record.bytes, SAVED_STATE_SIZE);
+    {
+        Reader first(b, platform);
+        int32_t code = -1;
+        ASSERT_TRUE(startUp(first, &code));
+        ASSERT_EQ(first.state.currentParagraph, 33);
+        EXPECT_EQ(first.story.restartPoints[0].saved, 1); // the crossroads recorded it
+        GoToParagraph(first, 35, kGoStory); // on to the tinker, where things change
+        first.story.items[0].value = 3;
+        first.story.items[1].held = 1;
+        platform.closeWindow();
+        ASSERT_EQ(shutDown(first), 0);
+    }
+    Reader second(b, platform);
+    int32_t code = -1;
+    ASSERT_TRUE(startUp(second, &code));
+    ASSERT_EQ(second.state.currentParagraph, 35);
+    second.onCommand(IDM_RESTART, 0);
+    ASSERT_EQ(second.state.currentParagraph, kRestartParagraph);
+    bool promised = false;
+    for (int16_t i = 0; i < second.displayList.count; ++i) {
+        const char* text = second.displayList.items[i].text;
+        promised = promised || (text != nullptr && std::string(text).find("crossroads") !=
+                                                       std::string::npos);
+    }
+    EXPECT_TRUE(promised);
+    Handle back = 0;
+    for (int16_t i = 0; i < second.controls.buttonCount; ++i) {
+        if (std::string(second.controls.buttons[i].text) == "Go back to the restart point") {
+            back = second.controls.buttonWindows[i];
+        }
+    }
+    ASSERT_NE(back, 0);
+    platform.click(back);
+    EXPECT_EQ(second.state.currentParagraph, 33);
+    EXPECT_EQ(second.state.returnParagraph, 33);
+    EXPECT_EQ(second.story.items[0].held, 1);
+    EXPECT_EQ(second.story.items[0].value, 1); // burning bright, as at the crossroads
+    EXPECT_EQ(second.story.items[1].held, 0);
 }
 
 } // namespace

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "bookc_run.h"
 #include "platform/headless/headless.h"
 #include "tools/bookc/book_symbol.h"
-#include "bookc_run.h"
 #include "tools/bookc/compiler.h"
 
 #ifdef QM_HAVE_PLACEHOLDER_BOOK
@@ -330,6 +330,70 @@ TEST_F(BookcProgram, ErrorsAreListedWithTheirLinesAndNothingIsWritten) {
             f + "25: paragraph 3: unterminated command: the paragraph ends before its '>'\n");
     EXPECT_FALSE(exists(out));
     EXPECT_FALSE(exists(out + ".tmp"));
+}
+
+// A source over 16 MiB is refused before it is compiled, on the first line of the output;
+// an endless one (a device) is read no further than that. Exactly 16 MiB is read.
+TEST_F(BookcProgram, ASourceOverSixteenMebibytesIsRefusedAtOnce) {
+    const std::string big = out + ".book";
+    const std::string message =
+        ": the source is larger than 16 MiB (16777216 bytes), the most a book source may hold";
+    for (long size : {16L * 1024 * 1024 + 1, 16L * 1024 * 1024}) {
+        {
+            std::ofstream file(big, std::ios::binary | std::ios::trunc);
+            file.seekp(size - 1);
+            file.put('\n'); // the bytes before it are zeros: a hole in the file
+        }
+        RunResult r = run("check '" + big + "'");
+        std::string first = r.output.substr(0, r.output.find('\n'));
+        EXPECT_EQ(r.status, 1) << size;
+        if (size > 16L * 1024 * 1024) {
+            EXPECT_EQ(first.rfind(big + message, 0), 0u) << first;
+        } else {
+            EXPECT_EQ(r.output.find(message), std::string::npos) << first;
+        }
+    }
+    std::remove(big.c_str());
+    for (const std::string& command :
+         {std::string("compile /dev/zero '") + out + "' kZero", std::string("check /dev/zero"),
+          std::string("map /dev/zero"), std::string("play /dev/zero next")}) {
+        RunResult r = run(command);
+        EXPECT_EQ(r.status, 1) << command;
+        EXPECT_EQ(r.output.rfind("/dev/zero" + message, 0), 0u) << command << "\n" << r.output;
+        EXPECT_EQ(r.output.find("bad_alloc"), std::string::npos);
+        EXPECT_FALSE(exists(out));
+    }
+}
+
+// Memory that runs out is told in one line with exit status 3; no exception escapes.
+TEST_F(BookcProgram, RunningOutOfMemoryIsToldAndEndsTheProgram) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer reserves more address space than the limit allows";
+#else
+    const std::string big = out + ".book";
+    {
+        std::ofstream file(big, std::ios::binary | std::ios::trunc);
+        file << "@paragraphs 3\n@paragraph 2\n";
+        for (int i = 0; i < 900000; ++i) {
+            file << "abc def ghi jkl\n"; // 14 MB: some hundred megabytes to compile
+        }
+    }
+    std::string command = "ulimit -v 150000; '" + kBinaryDir + "/tools/bookc/bookc' check '" + big +
+                          "' 2>&1 >/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[256];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        output.append(buffer, n);
+    }
+    int status = pclose(pipe);
+    std::remove(big.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << output;
+    EXPECT_EQ(WEXITSTATUS(status), 3) << output;
+    EXPECT_EQ(output, "bookc: out of memory\n");
+#endif
 }
 
 TEST_F(BookcProgram, BadArgumentsAreUsageErrors) {

@@ -385,43 +385,89 @@ TEST_F(Session, OkOnTheSoundScreenChangesTheSettingAndLeavingByTheMenuDoesNot) {
     EXPECT_EQ(platform.stateFileData()[2], 0);
 }
 
-TEST_F(Session, AMenuPageDuringTheOpeningSequenceShowsTheSequencesNextScreen) {
+// Whatever the reader chooses from the menu or the icon bar while the opening sequence
+// runs ends it: the chosen page shows and stays, no timer runs on, and Rtrn comes back to
+// paragraph 2 as a page of the story, not to the rest of the sequence.
+TEST_F(Session, AChoiceDuringTheOpeningSequenceEndsItAndShowsWhatWasChosen) {
+    struct Case {
+        uint32_t command;
+        const char* shows;
+    };
+    const Case cases[] = {
+        {IDM_OBJECTIVE, "The objective."},
+        {IDM_CREDITS, "The credits."},
+        {IDM_RESTART, "Restart here."},
+        {IDM_ABOUT, "A 2.8.15; B 84"},
+        {IDM_SOUNDS, nullptr},
+        {IDC_HELP, "Displays this screen"},
+        {IDM_INFORMATION, "You have the following items"},
+        {IDM_HINTS, "The idea of an Ta"},
+    };
+    for (const Case& c : cases) {
+        for (uint32_t after : {0u, 2000u}) { // on the presents screen, on the title screen
+            SCOPED_TRACE(testing::Message() << "command " << c.command << " at " << after);
+            platform.removeStateFile();
+            start();
+            platform.advanceTime(after);
+            ASSERT_EQ(page(), after == 0 ? "Presents" : "Session Book");
+            menu(c.command);
+            std::string chosen = page();
+            if (c.shows != nullptr) {
+                EXPECT_NE(chosen.find(c.shows), std::string::npos) << chosen;
+            } else {
+                EXPECT_EQ(state().soundScreenShown, 1); // a screen of controls, no text
+            }
+            EXPECT_EQ(state().pendingScreen, kScreenNone);
+            EXPECT_FALSE(platform.timerActive(kOpeningTimerId));
+            platform.advanceTime(10000);
+            EXPECT_EQ(page(), chosen); // not replaced by the next screen or paragraph 2
+            EXPECT_EQ(state().soundScreenShown, c.shows == nullptr ? 1 : 0);
+            EXPECT_EQ(state().inStory, 0);
+            click(IDC_RETURN);
+            EXPECT_TRUE(pageHas("The story begins."));
+            EXPECT_EQ(state().inStory, 1);
+            platform.advanceTime(10000);
+            EXPECT_TRUE(pageHas("The story begins."));
+            quit();
+        }
+    }
+}
+
+TEST_F(Session, StartingAgainDuringTheOpeningSequenceShowsParagraphTwo) {
     platform.removeStateFile();
     start();
-    ASSERT_TRUE(pageHas("Presents"));
-    menu(IDM_OBJECTIVE);
-    EXPECT_EQ(page(), "Session Book"); // the title screen, not the objective
-    EXPECT_EQ(state().currentParagraph, 4);
+    platform.confirmAnswer = false; // No: nothing was chosen, the sequence goes on
+    menu(IDM_BEGINNING);
+    EXPECT_TRUE(platform.timerActive(kOpeningTimerId));
     platform.advanceTime(2000);
-    EXPECT_TRUE(pageHas("v1.2"));
-}
-
-TEST_F(Session, TheInventoryAndHintsShowDuringTheOpeningSequence) {
-    platform.removeStateFile();
-    start();
-    click(IDM_INFORMATION);
-    EXPECT_EQ(page(), "You have the following items");
-    platform.advanceTime(2000); // the running timer rebuilds the inventory again
-    EXPECT_EQ(page(), "You have the following items");
-    menu(IDM_HINTS);
-    EXPECT_TRUE(pageHas("The idea of an Ta"));
-    EXPECT_EQ(state().pendingScreen, kScreenTitle);
-    click(IDC_RETURN); // back to paragraph 2: the sequence goes on
     EXPECT_EQ(page(), "Session Book");
-}
-
-TEST_F(Session, ABuiltInScreenChosenDuringTheSequenceEndsIt) {
-    platform.removeStateFile();
-    start();
-    menu(IDM_ABOUT);
-    EXPECT_TRUE(pageHas("A 2.8.15; B 84; C 3.48; O 5.1; P 1.09"));
-    EXPECT_EQ(state().pendingScreen, kScreenNone);
-    EXPECT_TRUE(platform.timerActive(1));
-    platform.advanceTime(2000); // it still fires once, and rebuilds paragraph 2
+    platform.confirmAnswer = true;
+    menu(IDM_BEGINNING);
     EXPECT_TRUE(pageHas("The story begins."));
-    EXPECT_FALSE(platform.timerActive(1));
+    EXPECT_FALSE(platform.timerActive(kOpeningTimerId));
     platform.advanceTime(10000);
     EXPECT_TRUE(pageHas("The story begins."));
+}
+
+// Next and Prev are no choice while the sequence's first screens show (they lead nowhere),
+// and keep their meaning on the book information screen.
+TEST_F(Session, NextAndPrevLeaveTheOpeningSequenceRunning) {
+    platform.removeStateFile();
+    start();
+    click(IDC_NEXT);
+    click(IDC_PREV);
+    EXPECT_EQ(page(), "Presents");
+    EXPECT_TRUE(platform.timerActive(kOpeningTimerId));
+    platform.advanceTime(4000);
+    ASSERT_TRUE(pageHas("v1.2"));
+    click(IDC_PREV); // the title screen, and the information again 2 s later
+    EXPECT_EQ(page(), "Session Book");
+    platform.advanceTime(2000);
+    ASSERT_TRUE(pageHas("v1.2"));
+    click(IDC_NEXT);
+    EXPECT_TRUE(pageHas("The story begins."));
+    EXPECT_EQ(state().inStory, 1);
+    EXPECT_EQ(state().returnParagraph, 2);
 }
 
 TEST_F(Session, HelpFromTheInventoryIsShownAtOnce) {

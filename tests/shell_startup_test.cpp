@@ -77,8 +77,9 @@ TEST_F(StartUp, TheSavedParagraphDecidesWhereTheReaderStarts) {
         int16_t saved;
         int16_t starts;
     };
-    const Case cases[] = {{57, 57}, {0, 2},     {148, 2}, {-5, 2},
-                          {1, 1},   {147, 147}, {2, 2},   {32767, 2}};
+    // 1, 6 and 7 have no text: the reader never saves them, and they are no story page.
+    const Case cases[] = {{57, 57}, {0, 2}, {148, 2}, {-5, 2}, {1, 2},     {6, 2},
+                          {7, 2},   {3, 3}, {8, 8},   {2, 2},  {147, 147}, {32767, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.saved);
         platform.closeWindow();

@@ -403,7 +403,7 @@ def opening(program, book, folder, artefacts):
         check(le16(state, 0) == target, "saved paragraph %d, expected %d" % (le16(state, 0), target))
         check(state[2] == 1, "sound is saved as %d in a first run" % state[2])
         check(le32(state, 28) == 84, "no marker")
-        check(state[68] == 1, "paragraph 2 records the restart point")
+        check(state[68] == 0, "the restart point is recorded at the crossroads only, not on paragraph 2")
     finally:
         r.stop()
 
@@ -514,7 +514,7 @@ def inventory(program, book, folder, artefacts):
         expected[2] = 0                            # sound off, from the sound screen
         expected[36:38] = bytes(2)                 # the items reset and not held
         expected[52:54] = bytes(2)
-        expected[64:69] = bytes([0, 0, 0, 0, 1])   # paragraph 2 records the restart point
+        expected[68] = 0  # no longer recorded; its snapshot stays (paragraph 2 records none)
         for i in range(72):
             check(state[i] == expected[i], "byte %d is %d, expected %d" % (i, state[i], expected[i]))
     finally:

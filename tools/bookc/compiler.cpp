@@ -711,11 +711,26 @@ bool splitWords(const std::string& file, int firstLine, const std::string& text,
     return !report.failed;
 }
 
+namespace {
+
+Diagnostic tooLarge(const std::string& path) {
+    return Diagnostic{path, 0,
+                      "the source is larger than 16 MiB (" + std::to_string(kMaxSourceBytes) +
+                          " bytes), the most a book source may hold: is it the right file?",
+                      false};
+}
+
+} // namespace
+
 bool compileBook(const std::string& path, const std::string& source, CompiledBook& out,
                  std::vector<Diagnostic>& diagnostics) {
+    out.path = path;
+    if (source.size() > kMaxSourceBytes) {
+        diagnostics.push_back(tooLarge(path));
+        return false;
+    }
     size_t firstDiagnostic = diagnostics.size();
     Reporter report{path, diagnostics};
-    out.path = path;
 
     std::array<int, kHeaderFields.size()> headerLines{};
     Table<qm::PictureEntry> pictures{"picture row", {}, {}, {}};
@@ -1081,9 +1096,24 @@ bool compileBookFile(const std::string& path, CompiledBook& out,
         diagnostics.push_back(Diagnostic{path, 0, "cannot read the file", false});
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return compileBook(path, text.str(), out, diagnostics);
+    // Read in blocks, and no further than one byte past the limit: an endless source
+    // (a device, a pipe) is refused as soon as it is known to be too large.
+    std::string text;
+    char block[65536];
+    while (text.size() <= kMaxSourceBytes && in.read(block, sizeof block).gcount() > 0) {
+        size_t room = kMaxSourceBytes + 1 - text.size();
+        text.append(block, std::min(static_cast<size_t>(in.gcount()), room));
+    }
+    if (in.bad()) {
+        diagnostics.push_back(Diagnostic{path, 0, "cannot read the file", false});
+        return false;
+    }
+    if (text.size() > kMaxSourceBytes) {
+        out.path = path;
+        diagnostics.push_back(tooLarge(path));
+        return false;
+    }
+    return compileBook(path, text, out, diagnostics);
 }
 
 } // namespace bookc

@@ -2,6 +2,7 @@
 // reader's core runs on directly, and writes those tables as C++ source.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
@@ -24,6 +25,10 @@ struct Diagnostic {
 
     std::string toString() const;
 };
+
+// The largest book source read, in bytes: far beyond any book (the reader's tables hold
+// a few hundred kilobytes of text), and small enough that compiling it stays cheap.
+constexpr size_t kMaxSourceBytes = 16u * 1024u * 1024u;
 
 // The limits of the tables and buffers the reader has.
 constexpr int kMaxDictionaryBytes = 65536; // one segment's dictionary, padding included
@@ -127,11 +132,13 @@ bool splitWords(const std::string& file, int firstLine, const std::string& text,
 
 // Compiles the source text of the book file `path`. Every problem found goes to
 // `diagnostics`, sorted by line; the result is false when any of them is an error (the
-// book is then incomplete and must not be used).
+// book is then incomplete and must not be used). A source over kMaxSourceBytes is that
+// one error and is not read.
 bool compileBook(const std::string& path, const std::string& source, CompiledBook& out,
                  std::vector<Diagnostic>& diagnostics);
 
-// Reads and compiles a book file; a file that cannot be read is one error.
+// Reads and compiles a book file; a file that cannot be read is one error, and so is one
+// over kMaxSourceBytes, of which no more than the limit and one byte is read.
 bool compileBookFile(const std::string& path, CompiledBook& out,
                      std::vector<Diagnostic>& diagnostics);
 

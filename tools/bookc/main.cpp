@@ -12,7 +12,9 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <new>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,7 +62,9 @@ const char kUsage[] =
     "  --item I=VALUE[,held]   item I starts in state VALUE (and held)\n"
     "  --restart R[=P]         restart point R is recorded (on paragraph P)\n"
     "  --seed N                the random generator starts from N (default 0)\n"
-    "  --sound-off             the sound setting is off\n";
+    "  --sound-off             the sound setting is off\n"
+    "a BOOK source holds at most 16 MiB; exit status 1 for an error in the book or a failed\n"
+    "play, 2 for a bad command line, 3 when bookc itself fails (out of memory)\n";
 
 int usage() {
     std::cerr << kUsage;
@@ -446,9 +450,7 @@ int playChoices(bookc::PreviewSession& session, const std::vector<bookc::Choice>
     return 0;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     if (argc < 2) {
         return usage();
     }
@@ -475,4 +477,21 @@ int main(int argc, char** argv) {
     }
     std::cerr << "bookc: unknown command \"" << command << "\"\n";
     return usage();
+}
+
+} // namespace
+
+// No exception leaves the program: one that reaches here is a fault of bookc or of the
+// machine (memory, a thread), told in one line, with exit status 3.
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::cerr << "bookc: out of memory\n";
+    } catch (const std::exception& e) {
+        std::cerr << "bookc: internal error: " << e.what() << '\n';
+    } catch (...) {
+        std::cerr << "bookc: internal error\n";
+    }
+    return 3;
 }
