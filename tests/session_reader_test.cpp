@@ -185,7 +185,7 @@ TEST_F(Session, AFirstRunShowsTheOpeningSequenceAndSavesANewRecord) {
     EXPECT_EQ(page(), "Session Book"); // the title screen
 
     platform.advanceTime(2000);
-    EXPECT_TRUE(pageHas("v1.2"));
+    EXPECT_TRUE(pageHas("v" QM_VERSION));
     EXPECT_TRUE(pageHas(" author: The author"));
     EXPECT_FALSE(platform.timerActive(1));
     EXPECT_TRUE(iconEnabled(kIconPositionNext));
@@ -215,11 +215,11 @@ TEST_F(Session, PrevOnTheBookInformationShowsTheTitleAndThenTheInformationAgain)
     platform.removeStateFile();
     start();
     platform.advanceTime(4000);
-    ASSERT_TRUE(pageHas("v1.2"));
+    ASSERT_TRUE(pageHas("v" QM_VERSION));
     click(IDC_PREV);
     EXPECT_EQ(page(), "Session Book");
     platform.advanceTime(2000);
-    EXPECT_TRUE(pageHas("v1.2"));
+    EXPECT_TRUE(pageHas("v" QM_VERSION));
     EXPECT_FALSE(platform.timerActive(1));
 }
 
@@ -393,7 +393,7 @@ TEST_F(Session, AMenuPageDuringTheOpeningSequenceShowsTheSequencesNextScreen) {
     EXPECT_EQ(page(), "Session Book"); // the title screen, not the objective
     EXPECT_EQ(state().currentParagraph, 4);
     platform.advanceTime(2000);
-    EXPECT_TRUE(pageHas("v1.2"));
+    EXPECT_TRUE(pageHas("v" QM_VERSION));
 }
 
 TEST_F(Session, TheInventoryAndHintsShowDuringTheOpeningSequence) {
