@@ -10,7 +10,11 @@ namespace qm {
 
 namespace {
 
-constexpr const char* kVersion = "v1.2";
+#ifndef QM_VERSION
+#error "QM_VERSION (the program's version, e.g. \"1.0.0\") comes from the build"
+#endif
+// The version line of the book information and about screens.
+constexpr const char* kVersion = "v" QM_VERSION;
 constexpr int16_t kLeft = 0;
 constexpr int16_t kCentre = 1;
 constexpr int32_t kCheckBoxChars = 14; // the Sound check box is this many characters wide

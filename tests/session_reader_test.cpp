@@ -185,7 +185,7 @@ TEST_F(Session, AFirstRunShowsTheOpeningSequenceAndSavesANewRecord) {
     EXPECT_EQ(page(), "Session Book"); // the title screen
 
     platform.advanceTime(2000);
-    EXPECT_TRUE(pageHas("v1.2"));
+    EXPECT_TRUE(pageHas("v" QM_VERSION));
     EXPECT_TRUE(pageHas(" author: The author"));
     EXPECT_FALSE(platform.timerActive(1));
     EXPECT_TRUE(iconEnabled(kIconPositionNext));
@@ -215,11 +215,11 @@ TEST_F(Session, PrevOnTheBookInformationShowsTheTitleAndThenTheInformationAgain)
     platform.removeStateFile();
     start();
     platform.advanceTime(4000);
-    ASSERT_TRUE(pageHas("v1.2"));
+    ASSERT_TRUE(pageHas("v" QM_VERSION));
     click(IDC_PREV);
     EXPECT_EQ(page(), "Session Book");
     platform.advanceTime(2000);
-    EXPECT_TRUE(pageHas("v1.2"));
+    EXPECT_TRUE(pageHas("v" QM_VERSION));
     EXPECT_FALSE(platform.timerActive(1));
 }
 
@@ -459,11 +459,11 @@ TEST_F(Session, NextAndPrevLeaveTheOpeningSequenceRunning) {
     EXPECT_EQ(page(), "Presents");
     EXPECT_TRUE(platform.timerActive(kOpeningTimerId));
     platform.advanceTime(4000);
-    ASSERT_TRUE(pageHas("v1.2"));
+    ASSERT_TRUE(pageHas("v" QM_VERSION));
     click(IDC_PREV); // the title screen, and the information again 2 s later
     EXPECT_EQ(page(), "Session Book");
     platform.advanceTime(2000);
-    ASSERT_TRUE(pageHas("v1.2"));
+    ASSERT_TRUE(pageHas("v" QM_VERSION));
     click(IDC_NEXT);
     EXPECT_TRUE(pageHas("The story begins."));
     EXPECT_EQ(state().inStory, 1);
