@@ -428,6 +428,26 @@ TEST_F(BookcProgram, BadArgumentsAreUsageErrors) {
     }
 }
 
+// The random generator's state is 32 bits: every seed of 0 to 4294967295 is taken, and the
+// message for anything else names that range.
+TEST_F(BookcProgram, TheSeedIsAnyThirtyTwoBitNumber) {
+    for (const char* command : {"page book/placeholder.book 2", "play book/placeholder.book",
+                                "play --random 2 book/placeholder.book"}) {
+        for (const char* seed : {"0", "999999999", "1000000000", "4294967295", "0004294967295"}) {
+            RunResult r = run(std::string(command) + " --seed " + seed);
+            EXPECT_EQ(r.status, 0) << command << " --seed " << seed << "\n" << r.output;
+        }
+        for (const char* seed :
+             {"4294967296", "-1", "99999999999999999999", "x", "1e3", "+5", "0x10", ""}) {
+            RunResult r = run(std::string(command) + " --seed '" + seed + "'");
+            EXPECT_EQ(r.status, 2) << command << " --seed " << seed;
+            EXPECT_EQ(r.output, "bookc: --seed takes a number from 0 to 4294967295, not \"" +
+                                    std::string(seed) + "\"\n")
+                << command << " --seed " << seed;
+        }
+    }
+}
+
 TEST_F(BookcProgram, CheckSummarisesTheBook) {
     RunResult r = run("check book/placeholder.book");
     EXPECT_EQ(r.status, 0) << r.output;

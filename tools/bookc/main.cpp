@@ -61,7 +61,8 @@ const char kUsage[] =
     "options:\n"
     "  --item I=VALUE[,held]   item I starts in state VALUE (and held)\n"
     "  --restart R[=P]         restart point R is recorded (on paragraph P)\n"
-    "  --seed N                the random generator starts from N (default 0)\n"
+    "  --seed N                the random generator starts from N, 0 to 4294967295\n"
+    "                          (default 0)\n"
     "  --sound-off             the sound setting is off\n"
     "a BOOK source holds at most 16 MiB; exit status 1 for an error in the book or a failed\n"
     "play, 2 for a bad command line, 3 when bookc itself fails (out of memory)\n";
@@ -278,10 +279,14 @@ int randomPlayCommand(const std::vector<std::string>& args) {
             }
             options.games = static_cast<int>(n);
         } else if (arg == "--seed") {
-            if (!value(0, 4294967295LL, "a number")) {
+            uint32_t seed = 0;
+            if (a + 1 >= args.size() || !bookc::parseSeed(args[a + 1], seed)) {
+                std::cerr << "bookc: " << bookc::seedError(a + 1 < args.size() ? args[a + 1] : "")
+                          << '\n';
                 return 2;
             }
-            options.seed = static_cast<uint64_t>(n);
+            ++a;
+            options.seed = seed;
         } else if (arg == "--steps") {
             if (!value(1, 100000000, "the number of choices a game makes at most")) {
                 return 2;

@@ -42,7 +42,9 @@ class Random {
     uint64_t state_;
 };
 
-constexpr uint32_t kReaderSeeds = 1000000000; // what `bookc play --seed` takes
+// The replays' seeds are drawn below this (`bookc play --seed` takes up to 4294967295); it
+// stays, so that a seed of `play --random` plays the games it always played.
+constexpr uint32_t kReaderSeeds = 1000000000;
 const char* const kWrongWords[] = {"xyzzy", "qwerty", "zzz", "mumble", "q"};
 
 bool isCharacter(const qm::Item& item) {

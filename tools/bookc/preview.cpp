@@ -305,6 +305,24 @@ bool parseParagraphNumber(const std::string& text, int16_t& paragraph) {
     return true;
 }
 
+bool parseSeed(const std::string& text, uint32_t& seed) {
+    // Leading zeros are allowed; more than 19 digits could not be read into 64 bits.
+    if (text.empty() || text.size() > 19 ||
+        text.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    uint64_t value = std::stoull(text);
+    if (value > UINT32_MAX) {
+        return false;
+    }
+    seed = static_cast<uint32_t>(value);
+    return true;
+}
+
+std::string seedError(const std::string& text) {
+    return "--seed takes a number from 0 to 4294967295, not \"" + text + "\"";
+}
+
 bool parsePreviewOptions(const std::vector<std::string>& args, PreviewOptions& options,
                          std::string& error) {
     for (size_t a = 0; a < args.size(); ++a) {
@@ -324,13 +342,11 @@ bool parsePreviewOptions(const std::vector<std::string>& args, PreviewOptions& o
         const std::string& value = args[++a];
         size_t equals = value.find('=');
         if (arg == "--seed") {
-            long seed = 0;
-            if (!parseInt(value, 0, 999999999, seed)) {
-                error = "--seed takes a number, not \"" + value + "\"";
+            if (!parseSeed(value, options.seed)) {
+                error = seedError(value);
                 return false;
             }
             options.seeded = true;
-            options.seed = static_cast<uint32_t>(seed);
         } else if (arg == "--item") {
             // I=VALUE or I=VALUE,held
             ItemSetting item;

@@ -43,6 +43,10 @@ struct PreviewOptions {
 bool parsePreviewOptions(const std::vector<std::string>& args, PreviewOptions& options,
                          std::string& error);
 bool parseParagraphNumber(const std::string& text, int16_t& paragraph);
+// A seed of the reader's random generator, whose state is 32 bits: 0 to 4294967295 in
+// decimal digits. False for anything else; seedError(text) is then the message.
+bool parseSeed(const std::string& text, uint32_t& seed);
+std::string seedError(const std::string& text);
 // False with a message when an option names something the book does not have.
 bool checkPreviewOptions(const CompiledBook& book, const PreviewOptions& options,
                          std::string& error);
