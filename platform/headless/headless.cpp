@@ -716,19 +716,13 @@ void HeadlessPlatform::stopSound() {
 // ---- Saved-state file ---------------------------------------------------------------------
 
 void HeadlessPlatform::setStateFile(const uint8_t* data, int32_t size) {
-    if (size > kMaxFileSize) {
-        size = kMaxFileSize;
-    }
-    if (size > 0) {
-        std::memcpy(fileData_, data, static_cast<size_t>(size));
-    }
-    fileSize_ = size < 0 ? 0 : size;
+    fileData_.assign(data, data + (size > 0 ? size : 0));
     fileExists_ = true;
 }
 
 void HeadlessPlatform::removeStateFile() {
     fileExists_ = false;
-    fileSize_ = 0;
+    fileData_.clear();
     fileHidden_ = false;
 }
 
@@ -748,7 +742,7 @@ bool HeadlessPlatform::openStateFile(const char* name, bool createNew) {
     if (createNew) {
         fileExists_ = true;
         fileHidden_ = true;
-        fileSize_ = 0;
+        fileData_.clear();
     }
     fileOpen_ = true;
     return true;
@@ -759,8 +753,10 @@ int32_t HeadlessPlatform::readStateFile(uint8_t* buffer, int32_t size) {
     if (!fileOpen_ || size <= 0) {
         return 0;
     }
-    int32_t n = fileSize_ < size ? fileSize_ : size;
-    std::memcpy(buffer, fileData_, static_cast<size_t>(n));
+    int32_t n = stateFileSize() < size ? stateFileSize() : size;
+    if (n > 0) {
+        std::memcpy(buffer, fileData_.data(), static_cast<size_t>(n));
+    }
     c.value = n;
     return n;
 }
@@ -768,12 +764,15 @@ int32_t HeadlessPlatform::readStateFile(uint8_t* buffer, int32_t size) {
 bool HeadlessPlatform::writeStateFile(const uint8_t* data, int32_t size) {
     Call& c = record(CallKind::WriteStateFile);
     c.value = size;
-    if (!fileOpen_ || size < 0 || size > kMaxFileSize) {
+    if (!fileOpen_ || size < 0) {
         return false;
     }
-    std::memcpy(fileData_, data, static_cast<size_t>(size));
-    if (size > fileSize_) {
-        fileSize_ = size;
+    // At offset 0: a shorter file grows, a longer one keeps its further bytes.
+    if (static_cast<size_t>(size) > fileData_.size()) {
+        fileData_.resize(static_cast<size_t>(size));
+    }
+    if (size > 0) {
+        std::memcpy(fileData_.data(), data, static_cast<size_t>(size));
     }
     return true;
 }

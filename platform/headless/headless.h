@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/scroll_model.h"
@@ -102,7 +103,6 @@ public:
     static constexpr int32_t kMaxBitmaps = 4096;
     static constexpr int32_t kMaxFonts = 64;
     static constexpr int32_t kMaxPosted = 64;
-    static constexpr int32_t kMaxFileSize = 4096;
 
     HeadlessPlatform();
 
@@ -122,14 +122,15 @@ public:
 
     // The catalogue of bitmap resources; the list must outlive the platform.
     void setBitmapCatalog(const BitmapResource* list, int32_t count);
-    // The in-memory saved-state file.
+    // The in-memory saved-state file, of any size: writes go at offset 0 and never
+    // shorten it, as on a disk.
     void setStateFile(const uint8_t* data, int32_t size);  // it now exists with these bytes
     void removeStateFile();
     bool stateFilePresent() const { return fileExists_; }
     bool stateFileHidden() const { return fileHidden_; }
     bool stateFileOpen() const { return fileOpen_; }
-    int32_t stateFileSize() const { return fileSize_; }
-    const uint8_t* stateFileData() const { return fileData_; }
+    int32_t stateFileSize() const { return static_cast<int32_t>(fileData_.size()); }
+    const uint8_t* stateFileData() const { return fileData_.data(); }
 
     // ---- Driving the reader as the event loop would -------------------------------------
     // Delivers every posted event (scrolls, close); true while the window exists.
@@ -285,8 +286,7 @@ private:
 
     char playing_[kCallTextSize] = {};
 
-    uint8_t fileData_[kMaxFileSize] = {};
-    int32_t fileSize_ = 0;
+    std::vector<uint8_t> fileData_;
     bool fileExists_ = false;
     bool fileHidden_ = false;
     bool fileOpen_ = false;

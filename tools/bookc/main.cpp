@@ -9,9 +9,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <new>
 #include <sstream>
 #include <stdexcept>
@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "shell/shell.h"
 #include "tools/bookc/check.h"
 #include "tools/bookc/compiler.h"
 #include "tools/bookc/map.h"
@@ -334,21 +335,35 @@ int randomPlayCommand(const std::vector<std::string>& args) {
     return failed ? 1 : 0;
 }
 
-// The saved-state file of `play --state`: false when it does not exist.
-bool readBinary(const std::string& path, std::vector<uint8_t>& bytes) {
+// The saved-state file of `play --state`, used as the program uses it: start-up reads the
+// record from its start, and shutdown writes the record over its start. The bytes after
+// the record are never read and stay as they are, however many there are.
+enum class StateFile { Missing, Read, Unreadable };
+
+StateFile readRecord(const std::string& path, std::vector<uint8_t>& bytes) {
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) {
+        return StateFile::Missing;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        return false;
+        return StateFile::Unreadable;
     }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
+    bytes.resize(qm::SAVED_STATE_SIZE);
+    in.read(reinterpret_cast<char*>(bytes.data()), qm::SAVED_STATE_SIZE);
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    return in.bad() ? StateFile::Unreadable : StateFile::Read;
 }
 
-bool writeBinary(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+bool writeRecord(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out); // no truncation
+    if (!out.is_open()) {
+        out.open(path, std::ios::binary | std::ios::out); // a first run makes the file
+    }
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
+    out.close();
+    return !out.fail();
 }
 
 int playChoices(bookc::PreviewSession& session, const std::vector<bookc::Choice>& choices);
@@ -421,9 +436,13 @@ int playCommand(const std::vector<std::string>& args) {
         // The whole reader, as the program runs: start-up reads the file (or makes a new
         // one), and at the end the window closes and the state is written back.
         std::vector<uint8_t> file;
-        bool present = readBinary(statePath, file);
+        StateFile state = readRecord(statePath, file);
+        if (state == StateFile::Unreadable) {
+            std::cerr << "bookc: cannot read " << statePath << '\n';
+            return 1;
+        }
         bool started = false;
-        std::cout << session.start(present ? &file : nullptr, started);
+        std::cout << session.start(state == StateFile::Read ? &file : nullptr, started);
         if (!started) {
             return 1;
         }
@@ -432,7 +451,7 @@ int playCommand(const std::vector<std::string>& args) {
     if (!statePath.empty()) {
         std::vector<uint8_t> file;
         session.finish(file);
-        if (!writeBinary(statePath, file)) {
+        if (!writeRecord(statePath, file)) {
             std::cerr << "bookc: cannot write " << statePath << '\n';
             return 1;
         }

@@ -479,6 +479,9 @@ std::string PreviewSession::open(int16_t p) {
 }
 
 std::string PreviewSession::start(const std::vector<uint8_t>* file, bool& started) {
+    // A reader as the program makes it, with none of the preview's settings (its record
+    // starts as zero bytes, sound off): start-up alone decides what the file gives it.
+    reader_ = std::make_unique<qm::Reader>(book_.book, *platform_);
     qm::Reader& r = *reader_;
     if (file != nullptr) {
         platform_->setStateFile(file->data(), static_cast<int32_t>(file->size()));

@@ -79,13 +79,14 @@ class PreviewSession {
     // Makes the main window, whose first paint builds paragraph p as a page of the story,
     // and returns that page as text.
     std::string open(int16_t p);
-    // Starts the whole reader as the program does: start-up reads the saved-state file
-    // (`file`, or none when null), makes the main window and paints the first page (the
-    // opening sequence when the saved paragraph is 2). Returns that page as text, or the
-    // reason the reader did not start.
+    // Starts the whole reader as the program does, on a reader made afresh (apply() does
+    // not count): start-up reads the saved-state file (`file`, or none when null), makes
+    // the main window and paints the first page (the opening sequence when the saved
+    // paragraph is 2). Returns that page as text, or the reason the reader did not start.
     std::string start(const std::vector<uint8_t>* file, bool& started);
     // Closes the window if it is still open and shuts the reader down, which writes the
-    // saved state; `file` receives the file's bytes as they are then.
+    // saved state; `file` receives the file's bytes as they are then (the record written
+    // over the start of what start() was given).
     void finish(std::vector<uint8_t>& file);
     bool windowOpen() const;
     // Makes a choice on the page on show as the main window would take it, and returns
