@@ -16,6 +16,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -512,6 +513,8 @@ int main(int argc, char** argv) {
         return run(argc, argv);
     } catch (const std::bad_alloc&) {
         std::cerr << "bookc: out of memory\n";
+    } catch (const std::system_error& e) {
+        std::cerr << "bookc: the system refused: " << e.what() << '\n'; // a thread, a file
     } catch (const std::exception& e) {
         std::cerr << "bookc: internal error: " << e.what() << '\n';
     } catch (...) {

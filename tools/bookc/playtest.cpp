@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -383,14 +384,34 @@ RandomPlayReport playRandomly(const CompiledBook& book, const StoryModel& model,
     int threads = std::max(1, std::min(options.threads, options.games));
     std::vector<RandomPlayReport> parts(static_cast<size_t>(threads));
     {
+        // A failure in a reader (memory, most likely) goes on to the caller once every
+        // reader has ended, as if the games had run on the caller's thread.
+        std::vector<std::exception_ptr> failures(static_cast<size_t>(threads));
         std::vector<std::thread> workers;
-        for (int t = 0; t < threads; ++t) {
-            workers.emplace_back([&, t] {
-                parts[static_cast<size_t>(t)] = Walk(book, model, options).run(t + 1, threads);
-            });
+        try {
+            for (int t = 0; t < threads; ++t) {
+                workers.emplace_back([&, t] {
+                    try {
+                        parts[static_cast<size_t>(t)] =
+                            Walk(book, model, options).run(t + 1, threads);
+                    } catch (...) {
+                        failures[static_cast<size_t>(t)] = std::current_exception();
+                    }
+                });
+            }
+        } catch (...) {
+            for (std::thread& w : workers) {
+                w.join();
+            }
+            throw; // no thread could be started
         }
         for (std::thread& w : workers) {
             w.join();
+        }
+        for (const std::exception_ptr& failure : failures) {
+            if (failure) {
+                std::rethrow_exception(failure);
+            }
         }
     }
     // The parts together: counts added, and of each finding its first game.
