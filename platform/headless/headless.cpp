@@ -72,6 +72,8 @@ const char* callKindName(CallKind kind) {
 
 HeadlessPlatform::HeadlessPlatform()
     : log_(new Call[kLogCapacity]), controls_(new HeadlessControl[kMaxControls]) {
+    // Room for any record the reader writes, so that writing the file allocates nothing.
+    fileData_.reserve(kFileReserve);
 }
 
 // A recorded call starts with every number 0 and both texts empty. Only what a reader of

@@ -103,6 +103,7 @@ public:
     static constexpr int32_t kMaxBitmaps = 4096;
     static constexpr int32_t kMaxFonts = 64;
     static constexpr int32_t kMaxPosted = 64;
+    static constexpr int32_t kFileReserve = 4096;  // the file grows this far without allocating
 
     HeadlessPlatform();
 
