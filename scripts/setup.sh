@@ -10,6 +10,8 @@ packages=(
   libclang-rt-14-dev
   # the author's tools: the story map (bookc map --svg) and a look at it as PNG
   graphviz librsvg2-bin
+  # the language server (bookc lsp): its protocol's JSON
+  nlohmann-json3-dev
   # the desktop program and its end-to-end tests
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev fonts-dejavu-core xvfb xauth xdotool imagemagick
   x11-utils openbox
