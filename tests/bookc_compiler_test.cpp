@@ -508,7 +508,7 @@ TEST(BookcDiagnostics, EveryErrorNamesItsLine) {
         std::string where = "t.book:" + std::to_string(kHeaderLines + c.line) + ": ";
         EXPECT_EQ(first.substr(0, where.size()), where) << c.name << ": " << first;
         EXPECT_NE(first.find(c.message), std::string::npos) << c.name << ": " << first;
-        EXPECT_EQ(book.book.text.paragraphs, nullptr) << c.name << ": no tables on an error";
+        EXPECT_FALSE(book.complete) << c.name << ": the book is incomplete on an error";
     }
 }
 

@@ -327,7 +327,12 @@ TEST_F(BookcProgram, ErrorsAreListedWithTheirLinesAndNothingIsWritten) {
             f + "20: paragraph 2 is given twice (first on line 18)\n" + f +
             "22: paragraph 6 is the inventory, which the reader composes itself: it "
             "cannot be given\n" +
-            f + "25: paragraph 3: unterminated command: the paragraph ends before its '>'\n");
+            f + "25: paragraph 3: unterminated command: the paragraph ends before its '>'\n" +
+            // The check looks at what compiled, and its warnings come after every error.
+            "tests/books/errors.book: warning: paragraph 4, the objective, which the menu "
+            "opens, has no text\n"
+            "tests/books/errors.book: warning: paragraph 5, the credits, which the menu opens, "
+            "has no text\n");
     EXPECT_FALSE(exists(out));
     EXPECT_FALSE(exists(out + ".tmp"));
 }

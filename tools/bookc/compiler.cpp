@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "navigation/navigation.h"
+
 namespace bookc {
 
 std::string Diagnostic::toString() const {
@@ -123,6 +125,9 @@ void CompiledBook::replaceWith(CompiledBook& other) {
     titlePictureLine = other.titlePictureLine;
     pictureMarkedUnused = std::move(other.pictureMarkedUnused);
     soundMarkedUnused = std::move(other.soundMarkedUnused);
+    complete = other.complete;
+    faultyParagraphs = std::move(other.faultyParagraphs);
+    faultyLines = std::move(other.faultyLines);
     link();
     other.book = qm::Book{};
 }
@@ -143,11 +148,13 @@ struct Reporter {
     const std::string& file;
     std::vector<Diagnostic>& out;
     bool failed = false;
+    int errors = 0;
     int paragraph = 0; // the paragraph whose text is being read, 0 outside one
 
     void error(int line, const std::string& message) {
         out.push_back(Diagnostic{file, line, message, false, paragraph});
         failed = true;
+        ++errors;
     }
     void warning(int line, const std::string& message) {
         out.push_back(Diagnostic{file, line, message, true, paragraph});
@@ -540,21 +547,29 @@ std::string trim(const std::string& s) {
     return s.substr(a, b - a);
 }
 
-// A table whose rows must run from 0 to the last with no gap, each given once.
+// A table whose rows must run from 0 to the last with no gap, each given once. A row
+// whose directive has an error is `faulty`: it is not missing, and a stand-in takes its
+// place, so that one error does not bring more about the rows after it.
 template <typename Row> struct Table {
     const char* rowName; // "picture row", "item"...
     std::vector<std::optional<Row>> rows;
     std::vector<int> lines;
     std::vector<bool> unused; // rows marked `unused`
+    std::vector<bool> faulty;
 
-    // False (and an error) when the row was given before.
-    bool add(Reporter& report, long index, int line, Row row, bool markedUnused = false) {
-        auto i = static_cast<size_t>(index);
+    void reach(size_t i) {
         if (i >= rows.size()) {
             rows.resize(i + 1);
             lines.resize(i + 1, 0);
             unused.resize(i + 1, false);
+            faulty.resize(i + 1, false);
         }
+    }
+
+    // False (and an error) when the row was given before.
+    bool add(Reporter& report, long index, int line, Row row, bool markedUnused = false) {
+        auto i = static_cast<size_t>(index);
+        reach(i);
         if (rows[i]) {
             report.error(line, std::string(rowName) + " " + std::to_string(index) +
                                    " is given twice (first on line " + std::to_string(lines[i]) +
@@ -567,31 +582,45 @@ template <typename Row> struct Table {
         return true;
     }
 
-    // Reports every gap at the row that follows it; returns the rows when there is none.
-    bool complete(Reporter& report, std::vector<Row>& out) const {
+    // The row of a directive with an error.
+    void fault(long index, int line) {
+        auto i = static_cast<size_t>(index);
+        reach(i);
+        faulty[i] = true;
+        if (lines[i] == 0) {
+            lines[i] = line;
+        }
+    }
+
+    bool present(size_t i) const { return rows[i] || faulty[i]; }
+
+    // Reports every gap at the row that follows it; returns the rows, `standIn` in the
+    // place of each faulty or missing one. False when a row is missing.
+    // A missing row takes the line of its error, so that nothing more is said about it.
+    bool complete(Reporter& report, std::vector<Row>& out, const Row& standIn) {
         bool ok = true;
         for (size_t i = 0; i < rows.size();) {
-            if (rows[i]) {
+            if (present(i)) {
                 ++i;
                 continue;
             }
             size_t j = i;
-            while (!rows[j]) {
-                ++j; // the last row is always given
+            while (!present(j)) {
+                ++j; // the last row is always given or faulty
             }
             std::string what = j - i == 1
                                    ? std::string(rowName) + " " + std::to_string(i) + " is missing"
                                    : std::string(rowName) + "s " + std::to_string(i) + " to " +
                                          std::to_string(j - 1) + " are missing";
             report.error(lines[j], what + " (rows run from 0 to the last with no gap)");
+            std::fill(lines.begin() + static_cast<std::ptrdiff_t>(i),
+                      lines.begin() + static_cast<std::ptrdiff_t>(j), lines[j]);
             ok = false;
             i = j;
         }
-        if (ok) {
-            out.clear();
-            for (const auto& r : rows) {
-                out.push_back(*r);
-            }
+        out.clear();
+        for (const auto& r : rows) {
+            out.push_back(r ? *r : standIn);
         }
         return ok;
     }
@@ -725,6 +754,9 @@ Diagnostic tooLarge(const std::string& path) {
 bool compileBook(const std::string& path, const std::string& source, CompiledBook& out,
                  std::vector<Diagnostic>& diagnostics) {
     out.path = path;
+    out.complete = false;
+    out.faultyParagraphs.clear();
+    out.faultyLines.clear();
     if (source.size() > kMaxSourceBytes) {
         diagnostics.push_back(tooLarge(path));
         return false;
@@ -733,12 +765,10 @@ bool compileBook(const std::string& path, const std::string& source, CompiledBoo
     Reporter report{path, diagnostics};
 
     std::array<int, kHeaderFields.size()> headerLines{};
-    Table<qm::PictureEntry> pictures{"picture row", {}, {}, {}};
-    Table<std::string> sounds{"sound row", {}, {}, {}};
-    Table<ItemSource> items{"item", {}, {}, {}};
-    Table<RestartSource> restarts{"restart point", {}, {}, {}};
-    std::vector<int> itemParagraphLines;
-    std::vector<int> restartParagraphLines;
+    Table<qm::PictureEntry> pictures{"picture row", {}, {}, {}, {}};
+    Table<std::string> sounds{"sound row", {}, {}, {}, {}};
+    Table<ItemSource> items{"item", {}, {}, {}, {}};
+    Table<RestartSource> restarts{"restart point", {}, {}, {}, {}};
     long declaredCount = -1;
     int declaredCountLine = 0;
     std::vector<ParagraphBlock> blocks;
@@ -825,6 +855,17 @@ bool compileBook(const std::string& path, const std::string& source, CompiledBoo
         auto malformed = [&](const std::string& why) {
             report.error(lineNumber, "malformed @" + name + ": " + why);
         };
+        // A table row with an error stands in the table as faulty, when its row number
+        // can be read (and, for the items and restart points, lies inside the reader's
+        // table), so that it is neither missing nor the cause of other errors.
+        int errorsBefore = report.errors;
+        auto faultyRow = [&](auto& table, long limit) {
+            long row = 0;
+            if (report.errors > errorsBefore && !args.empty() &&
+                parseNumber(args[0], 0, limit, row)) {
+                table.fault(row, lineNumber);
+            }
+        };
 
         if (name == "paragraph") {
             ParagraphBlock block{0, lineNumber, lineNumber + 1, {}, false};
@@ -881,6 +922,7 @@ bool compileBook(const std::string& path, const std::string& source, CompiledBoo
                                               static_cast<uint16_t>(n[2])},
                              markedUnused);
             }
+            faultyRow(pictures, 32766);
             continue;
         }
         if (name == "sound") {
@@ -896,6 +938,7 @@ bool compileBook(const std::string& path, const std::string& source, CompiledBoo
             } else {
                 sounds.add(report, row, lineNumber, args[1].text, markedUnused);
             }
+            faultyRow(sounds, 32766);
             continue;
         }
         if (name == "item") {
@@ -937,11 +980,11 @@ bool compileBook(const std::string& path, const std::string& source, CompiledBoo
                     malformed("the item has " + std::to_string(states) + " states but " +
                               std::to_string(item.stateNames.size()) +
                               " state names (give none or all of them)");
-                } else if (items.add(report, index, lineNumber, std::move(item))) {
-                    itemParagraphLines.resize(static_cast<size_t>(index) + 1, 0);
-                    itemParagraphLines[static_cast<size_t>(index)] = lineNumber;
+                } else {
+                    items.add(report, index, lineNumber, std::move(item));
                 }
             }
+            faultyRow(items, qm::kMaxItems - 1);
             continue;
         }
         if (name == "restart") {
@@ -961,11 +1004,11 @@ bool compileBook(const std::string& path, const std::string& source, CompiledBoo
                 malformed("the title is written in double quotes (\"\" for none)");
             } else if (!parseNumber(args[2], 0, 32766, paragraph)) {
                 malformed("\"" + args[2].text + "\" is not a paragraph index");
-            } else if (restarts.add(report, index, lineNumber,
-                                    RestartSource{args[1].text, static_cast<int16_t>(paragraph)})) {
-                restartParagraphLines.resize(static_cast<size_t>(index) + 1, 0);
-                restartParagraphLines[static_cast<size_t>(index)] = lineNumber;
+            } else {
+                restarts.add(report, index, lineNumber,
+                             RestartSource{args[1].text, static_cast<int16_t>(paragraph)});
             }
+            faultyRow(restarts, qm::kMaxRestartPoints - 1);
             continue;
         }
         report.error(lineNumber, "unknown directive @" + name);
@@ -979,10 +1022,19 @@ bool compileBook(const std::string& path, const std::string& source, CompiledBoo
     }
 
     // ---- Tables ---------------------------------------------------------------------
-    pictures.complete(report, out.pictures);
-    sounds.complete(report, out.sounds);
-    items.complete(report, out.items);
-    restarts.complete(report, out.restartPoints);
+    // The stand-ins of faulty rows: a picture and a sound the reader does without, an
+    // item with every state (named, so that <l> has a name to show), a restart point that
+    // leads to the beginning.
+    pictures.complete(report, out.pictures, qm::PictureEntry{0, 0, 0});
+    sounds.complete(report, out.sounds, std::string("NO_SOUND"));
+    ItemSource anyItem;
+    anyItem.name = "?";
+    anyItem.paragraphIndex = qm::kBeginningParagraph - 1;
+    anyItem.stateCount = 255;
+    anyItem.stateNames.assign(255, "?");
+    items.complete(report, out.items, anyItem);
+    restarts.complete(report, out.restartPoints,
+                      RestartSource{"", static_cast<int16_t>(qm::kBeginningParagraph - 1)});
     out.pictureLines = pictures.lines;
     out.soundLines = sounds.lines;
     out.itemLines = items.lines;
@@ -1041,6 +1093,7 @@ bool compileBook(const std::string& path, const std::string& source, CompiledBoo
             continue;
         }
         report.paragraph = static_cast<int>(b.number);
+        int errorsBefore = report.errors;
         std::vector<Word> words = split(report, b.firstLine, b.text);
         SourceParagraph sp;
         sp.number = static_cast<int16_t>(b.number);
@@ -1061,27 +1114,43 @@ bool compileBook(const std::string& path, const std::string& source, CompiledBoo
         }
         checkCommands(report, assembled, lines);
         report.paragraph = 0;
+        if (report.errors > errorsBefore) {
+            // Kept for the check, as far as the reader's text buffer takes it.
+            out.faultyParagraphs.insert(sp.number);
+            size_t kept = 0;
+            size_t length = 0;
+            while (kept < sp.words.size() && length + sp.words[kept].size() + 1 <=
+                                                 static_cast<size_t>(qm::kParagraphTextLimit)) {
+                length += sp.words[kept++].size() + 1;
+            }
+            sp.words.resize(kept);
+            sp.wordLines.resize(kept);
+        }
         out.sourceParagraphs.push_back(std::move(sp));
     }
     for (size_t i = 0; i < out.items.size(); ++i) {
-        if (out.items[i].paragraphIndex >= count) {
-            report.error(itemParagraphLines[i], "item " + std::to_string(i) + ": paragraph index " +
-                                                    std::to_string(out.items[i].paragraphIndex) +
-                                                    " is outside the paragraph table");
+        if (items.rows[i] && out.items[i].paragraphIndex >= count) {
+            report.error(items.lines[i], "item " + std::to_string(i) + ": paragraph index " +
+                                             std::to_string(out.items[i].paragraphIndex) +
+                                             " is outside the paragraph table");
         }
     }
     for (size_t i = 0; i < out.restartPoints.size(); ++i) {
-        if (out.restartPoints[i].paragraphIndex >= count) {
-            report.error(restartParagraphLines[i],
+        if (restarts.rows[i] && out.restartPoints[i].paragraphIndex >= count) {
+            report.error(restarts.lines[i],
                          "restart point " + std::to_string(i) + ": paragraph index " +
                              std::to_string(out.restartPoints[i].paragraphIndex) +
                              " is outside the paragraph table");
         }
     }
 
-    if (!report.failed) {
-        buildTextStore(out, static_cast<int16_t>(count));
-        out.link();
+    buildTextStore(out, static_cast<int16_t>(count));
+    out.link();
+    out.complete = !report.failed;
+    for (size_t d = firstDiagnostic; d < diagnostics.size(); ++d) {
+        if (!diagnostics[d].warning) {
+            out.faultyLines.insert(diagnostics[d].line);
+        }
     }
     std::stable_sort(diagnostics.begin() + static_cast<std::ptrdiff_t>(firstDiagnostic),
                      diagnostics.end(),
@@ -1089,8 +1158,9 @@ bool compileBook(const std::string& path, const std::string& source, CompiledBoo
     return !report.failed;
 }
 
-bool compileBookFile(const std::string& path, CompiledBook& out,
-                     std::vector<Diagnostic>& diagnostics) {
+bool readBookSource(const std::string& path, std::string& text,
+                    std::vector<Diagnostic>& diagnostics) {
+    text.clear();
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         diagnostics.push_back(Diagnostic{path, 0, "cannot read the file", false});
@@ -1098,7 +1168,6 @@ bool compileBookFile(const std::string& path, CompiledBook& out,
     }
     // Read in blocks, and no further than one byte past the limit: an endless source
     // (a device, a pipe) is refused as soon as it is known to be too large.
-    std::string text;
     char block[65536];
     while (text.size() <= kMaxSourceBytes && in.read(block, sizeof block).gcount() > 0) {
         size_t room = kMaxSourceBytes + 1 - text.size();
@@ -1109,8 +1178,17 @@ bool compileBookFile(const std::string& path, CompiledBook& out,
         return false;
     }
     if (text.size() > kMaxSourceBytes) {
-        out.path = path;
         diagnostics.push_back(tooLarge(path));
+        return false;
+    }
+    return true;
+}
+
+bool compileBookFile(const std::string& path, CompiledBook& out,
+                     std::vector<Diagnostic>& diagnostics) {
+    std::string text;
+    if (!readBookSource(path, text, diagnostics)) {
+        out.path = path;
         return false;
     }
     return compileBook(path, text, out, diagnostics);

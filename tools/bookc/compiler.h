@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,14 @@ struct CompiledBook {
     std::vector<bool> pictureMarkedUnused;
     std::vector<bool> soundMarkedUnused;
 
+    // A source with errors still gives a book, as far as it goes, so that the check can
+    // look at everything else: the paragraphs with errors keep the words they have, a table
+    // row with an error stands in its place with harmless values, and a missing row too.
+    // `complete` is true only for a source without errors; only such a book may be used.
+    bool complete = false;
+    std::set<int16_t> faultyParagraphs; // the paragraphs whose text has an error
+    std::set<int> faultyLines;          // every line the compiler found an error on
+
     // The tables as the core sees them; filled by link().
     qm::Book book{};
 
@@ -132,13 +141,19 @@ bool splitWords(const std::string& file, int firstLine, const std::string& text,
 
 // Compiles the source text of the book file `path`. Every problem found goes to
 // `diagnostics`, sorted by line; the result is false when any of them is an error (the
-// book is then incomplete and must not be used). A source over kMaxSourceBytes is that
-// one error and is not read.
+// book is then incomplete and must not be used, except to check what compiled: see
+// CompiledBook::complete). A source over kMaxSourceBytes is that one error and is not
+// read.
 bool compileBook(const std::string& path, const std::string& source, CompiledBook& out,
                  std::vector<Diagnostic>& diagnostics);
 
-// Reads and compiles a book file; a file that cannot be read is one error, and so is one
-// over kMaxSourceBytes, of which no more than the limit and one byte is read.
+// Reads a book file into `text`; false with one error when it cannot be read or holds
+// more than kMaxSourceBytes, of which no more than the limit and one byte is read.
+bool readBookSource(const std::string& path, std::string& text,
+                    std::vector<Diagnostic>& diagnostics);
+
+// Reads and compiles a book file; a file that cannot be read (see readBookSource) is one
+// error.
 bool compileBookFile(const std::string& path, CompiledBook& out,
                      std::vector<Diagnostic>& diagnostics);
 

@@ -23,6 +23,7 @@
 #include "shell/shell.h"
 #include "tools/bookc/check.h"
 #include "tools/bookc/compiler.h"
+#include "tools/bookc/findings.h"
 #include "tools/bookc/map.h"
 #include "tools/bookc/playtest.h"
 #include "tools/bookc/preview.h"
@@ -74,23 +75,17 @@ int usage() {
     return 2;
 }
 
-// Compiles the book and prints its diagnostics; false when it has errors.
-bool compile(const std::string& path, bookc::CompiledBook& book) {
-    std::vector<bookc::Diagnostic> diagnostics;
-    bool ok = bookc::compileBookFile(path, book, diagnostics);
-    for (const bookc::Diagnostic& d : diagnostics) {
-        std::cerr << d.toString() << '\n';
-    }
-    return ok;
+// Compiles the book (and checks it, when asked) and prints every finding; false when
+// any of them is an error.
+bool diagnose(const std::string& path, bookc::CompiledBook& book, bool checked) {
+    std::vector<bookc::Diagnostic> findings = bookc::diagnoseBookFile(path, book, checked);
+    std::cerr << bookc::findingsText(findings);
+    return !bookc::hasErrors(findings) && book.complete;
 }
 
-// Prints the check's findings; false when any of them is an error.
-bool check(const bookc::CompiledBook& book) {
-    std::vector<bookc::Diagnostic> found = bookc::checkBook(book);
-    for (const bookc::Diagnostic& d : found) {
-        std::cerr << d.toString() << '\n';
-    }
-    return !bookc::hasErrors(found);
+// Compiles the book and prints the compiler's findings; false when it has errors.
+bool compile(const std::string& path, bookc::CompiledBook& book) {
+    return diagnose(path, book, false);
 }
 
 int compileCommand(std::vector<std::string> args) {
@@ -110,10 +105,7 @@ int compileCommand(std::vector<std::string> args) {
         return 2;
     }
     bookc::CompiledBook book;
-    if (!compile(args[0], book)) {
-        return 1;
-    }
-    if (checked && !check(book)) {
+    if (!diagnose(args[0], book, checked)) {
         return 1;
     }
     std::ostringstream text;
@@ -143,11 +135,10 @@ int checkCommand(const std::vector<std::string>& args) {
         return usage();
     }
     bookc::CompiledBook book;
-    if (!compile(args[0], book)) {
-        return 1;
+    bool clean = diagnose(args[0], book, true);
+    if (book.complete) {
+        std::cout << bookc::describeBook(book);
     }
-    bool clean = check(book);
-    std::cout << bookc::describeBook(book);
     return clean ? 0 : 1;
 }
 
