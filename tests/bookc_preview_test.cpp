@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/reader.h"
 #include "bookc_run.h"
+#include "shell/reader.h"
 #include "tools/bookc/compiler.h"
 #include "tools/bookc/preview.h"
 
@@ -340,11 +340,20 @@ TEST(PlayChoices, ChoicesAreControlsAnswersOrCommandNames) {
         const char* answer;
     };
     const Case cases[] = {
-        {"5001", true, 5001, false, ""},  {"4000=blue sky", true, 4000, true, "blue sky"},
-        {"4002=", true, 4002, true, ""},  {"next", true, 511, false, ""},
-        {"return", true, 510, false, ""}, {"help", true, 513, false, ""},
-        {"5001=x", false, 0, false, ""},  {"forward", false, 0, false, ""},
-        {"0", false, 0, false, ""},       {"-3", false, 0, false, ""},
+        {"5001", true, 5001, false, ""},
+        {"4000=blue sky", true, 4000, true, "blue sky"},
+        {"4002=", true, 4002, true, ""},
+        {"next", true, 511, false, ""},
+        {"return", true, 510, false, ""},
+        {"help", true, 513, false, ""},
+        {"5001=x", false, 0, false, ""},
+        {"0", false, 0, false, ""},
+        {"70000", false, 0, false, ""},
+        {"", false, 0, false, ""},
+        // Anything else is a label, looked for on the page when the choice is made.
+        {"forward", true, 0, false, ""},
+        {"-3", true, 0, false, ""},
+        {"Go=on", true, 0, false, ""},
     };
     for (const Case& c : cases) {
         bookc::Choice choice;
@@ -354,6 +363,7 @@ TEST(PlayChoices, ChoicesAreControlsAnswersOrCommandNames) {
             EXPECT_EQ(choice.id, c.id) << c.text;
             EXPECT_EQ(choice.typed, c.typed) << c.text;
             EXPECT_EQ(choice.answer, c.answer) << c.text;
+            EXPECT_EQ(choice.label, c.id == 0) << c.text;
         } else {
             EXPECT_FALSE(error.empty()) << c.text;
         }

@@ -610,10 +610,14 @@ bool parseChoice(const std::string& text, Choice& choice, std::string& error) {
     long n = 0;
     if (choice.id == 0) {
         if (!parseInt(id, 1, 65535, n)) {
-            error = "\"" + text +
-                    "\" is not a choice (a control identifier such as 5001, "
-                    "4000=answer, or a command name such as next)";
-            return false;
+            if (text.empty() || id.find_first_not_of("0123456789") == std::string::npos) {
+                error = "\"" + text +
+                        "\" is not a choice (a button's label, a control identifier such as "
+                        "5001, 4000=answer, or a command name such as next)";
+                return false;
+            }
+            choice.label = true; // found on the page when it is made
+            return true;
         }
         choice.id = static_cast<uint32_t>(n);
     }
@@ -675,10 +679,14 @@ qm::Handle findControl(const qm::Reader& r, const qm::HeadlessPlatform& platform
 
 } // namespace
 
-bool PreviewSession::act(const Choice& choice, std::string& error) {
+bool PreviewSession::act(const Choice& asWritten, std::string& error) {
     qm::Reader& r = *reader_;
     if (!platform_->windowExists()) {
         error = "the window is closed";
+        return false;
+    }
+    Choice choice = asWritten;
+    if (choice.label && !findLabelledButton(r, *platform_, choice.text, choice.id, error)) {
         return false;
     }
     if (choice.wait) {

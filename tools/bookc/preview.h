@@ -52,17 +52,24 @@ bool checkPreviewOptions(const CompiledBook& book, const PreviewOptions& options
                          std::string& error);
 
 // One choice of `bookc play`: a control identifier (a hotword button 5000 and up, an
-// answer field 4000 and up with the typed answer, an icon-bar button or menu command) or
-// the name of a command.
+// answer field 4000 and up with the typed answer, an icon-bar button or menu command),
+// the name of a command, or else the label of a button on the page (or the start of one).
 struct Choice {
     std::string text; // as written
     uint32_t id = 0;
     bool typed = false;
     std::string answer;
-    bool wait = false; // "wait": two seconds pass (the opening sequence's timer)
+    bool wait = false;  // "wait": two seconds pass (the opening sequence's timer)
+    bool label = false; // `text` names a button by its label
 };
 
 bool parseChoice(const std::string& text, Choice& choice, std::string& error);
+
+// The hotword button on the page on show that `label` names: the one labelled so exactly,
+// else the one whose label begins with it, case aside. False, with a message that lists
+// the page's labels, when no button or more than one fits.
+bool findLabelledButton(const qm::Reader& reader, const qm::HeadlessPlatform& platform,
+                        const std::string& label, uint32_t& id, std::string& error);
 
 // A reader with its main window on the headless platform, reading a compiled book that
 // must outlive it. Pages are built by the reader's own page rebuild.
