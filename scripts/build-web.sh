@@ -10,7 +10,8 @@
 #   icon-*.png       the program's icon
 #
 # usage: scripts/build-web.sh [--book BOOK] [--name NAME] [--out DIR]
-#   --book BOOK  the book source to compile in (default book/quillmoor.book)
+#   --book BOOK  the book source to compile in (default book/quillmoor.book), as the
+#                CMake option QM_BOOK does for the desktop and Windows programs
 #   --name NAME  the site's folder inside the build folder (default site)
 #   --out DIR    the build folder (default build-web)
 #
@@ -28,7 +29,7 @@ while [ $# -gt 0 ]; do
     --book) book=$2; shift 2 ;;
     --name) name=$2; shift 2 ;;
     --out) out=$2; shift 2 ;;
-    -h|--help) sed -n '2,18p' "$0" | sed -E 's/^# ?//'; exit 0 ;;
+    -h|--help) sed -n '2,19p' "$0" | sed -E 's/^# ?//'; exit 0 ;;
     *) echo "build-web: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -59,7 +60,7 @@ jobs=$(nproc)
 
 # 1. The host's book compiler.
 cmake -S "$root" -B "$out/host" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_SDL=OFF -DQM_TESTS=OFF \
-  -DQM_BENCH=OFF >/dev/null
+  -DQM_BENCH=OFF -DQM_BOOK="$book" >/dev/null
 cmake --build "$out/host" --target bookc -j "$jobs" >/dev/null
 bookc=$out/host/tools/bookc/bookc
 

@@ -9,6 +9,9 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
 (cd build && ctest --output-on-failure -j "$jobs")
 
+# The desktop program's renderer with a book of our own (-DQM_BOOK), its first page checked.
+bash tests/own_book/run.sh
+
 # The sanitizer build runs the unit tests (label "unit"); the desktop end-to-end tests run
 # in the normal build only.
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON -DQM_BENCH=OFF -DQM_SDL=OFF \

@@ -6,6 +6,7 @@
 //   bookc page BOOK P [options]         paragraph P's page as text (docs/page-preview.md)
 //   bookc play BOOK [options] CHOICE... plays the book without the window
 //   bookc play --random N ... BOOK      plays N games at random and reports what they met
+//   bookc lsp                           the language server, over standard input and output
 
 #include <algorithm>
 #include <cstdio>
@@ -28,6 +29,9 @@
 #include "tools/bookc/playtest.h"
 #include "tools/bookc/preview.h"
 #include "tools/bookc/story.h"
+#ifdef QM_HAVE_LSP
+#include "tools/bookc/lsp/server.h"
+#endif
 
 namespace {
 
@@ -63,6 +67,10 @@ const char kUsage[] =
     "      inventory or a menu page, and reports the pages reached, the endings, the\n"
     "      pages never reached and every message shown, with a play line to see each\n"
     "      again; exit status 1 on a message or a page never reached when asked\n"
+    "  bookc lsp [--stdio]\n"
+    "      the language server for editors: the Language Server Protocol over the\n"
+    "      standard input and output (docs/book-format.md, \"Editing with a language\n"
+    "      server\")\n"
     "options:\n"
     "  --item I=VALUE[,held]   item I starts in state VALUE (and held)\n"
     "  --restart R[=P]         restart point R is recorded (on paragraph P)\n"
@@ -488,6 +496,18 @@ int run(int argc, char** argv) {
     }
     if (command == "play") {
         return playCommand(args);
+    }
+    if (command == "lsp") {
+#ifdef QM_HAVE_LSP
+        if (!args.empty() && args != std::vector<std::string>{"--stdio"}) {
+            return usage();
+        }
+        std::ios::sync_with_stdio(false);
+        return bookc::lsp::runServer(std::cin, std::cout);
+#else
+        std::cerr << "bookc: this bookc was built without its language server\n";
+        return 2;
+#endif
     }
     if (command == "--help" || command == "-h" || command == "help") {
         std::cout << kUsage;
