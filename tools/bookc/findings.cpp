@@ -39,8 +39,7 @@ std::vector<Diagnostic> diagnoseBook(const std::string& path, const std::string&
     return findings;
 }
 
-std::vector<Diagnostic> diagnoseBookFile(const std::string& path, CompiledBook& out,
-                                         bool check) {
+std::vector<Diagnostic> diagnoseBookFile(const std::string& path, CompiledBook& out, bool check) {
     std::string text;
     std::vector<Diagnostic> findings;
     if (!readBookSource(path, text, findings)) {
