@@ -62,15 +62,29 @@ const char* kindName(qm::ControlKind kind) {
     return "?";
 }
 
+// A whole number from min to max, or false.
+bool readNumber(const char* text, long min, long max, int32_t& value) {
+    char* end = nullptr;
+    long n = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || n < min || n > max) {
+        return false;
+    }
+    value = static_cast<int32_t>(n);
+    return true;
+}
+
+// The argument that could not be read, and why; then the usage. Exit status 2.
+int badArgument(const std::string& message) {
+    std::fprintf(stderr, "quillmoor-render: %s\n", message.c_str());
+    usage();
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        usage();
-        return 2;
-    }
-    const char* page = argv[1];
-    const char* out = argv[2];
+    const char* page = nullptr;
+    const char* out = nullptr;
     int32_t scroll = 0;
     int32_t screenHeight = 768;
     bool wholeWindow = false;
@@ -80,37 +94,78 @@ int main(int argc, char** argv) {
     const char* typed = nullptr;
     std::vector<int32_t> held;
     std::vector<std::pair<int32_t, int32_t>> states;
-    for (int i = 3; i < argc; ++i) {
+    // PAGE and OUT.png, and the options, in any order.
+    for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        bool more = i + 1 < argc;
-        if (a == "--scroll" && more) {
-            scroll = std::atoi(argv[++i]);
-        } else if (a == "--hold" && more) {
-            held.push_back(std::atoi(argv[++i]));
-        } else if (a == "--state" && more) {
-            int32_t item = 0;
-            int32_t value = 0;
-            if (std::sscanf(argv[++i], "%d=%d", &item, &value) != 2) {
-                usage();
-                return 2;
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        auto needs = [&](const char* what) {
+            return badArgument(a + " takes " + what +
+                               (value == nullptr ? ", and nothing follows it"
+                                                 : std::string(", not \"") + value + "\""));
+        };
+        if (a == "--scroll") {
+            if (value == nullptr || !readNumber(value, 0, 1000000, scroll)) {
+                return needs("a number of pixels");
             }
-            states.emplace_back(item, value);
-        } else if (a == "--sound" && more) {
-            soundOff = std::strcmp(argv[++i], "off") == 0;
-        } else if (a == "--screen" && more) {
-            screenHeight = std::atoi(argv[++i]);
+            ++i;
+        } else if (a == "--hold") {
+            int32_t item = 0;
+            if (value == nullptr || !readNumber(value, 0, 32767, item)) {
+                return needs("an item index");
+            }
+            held.push_back(item);
+            ++i;
+        } else if (a == "--state") {
+            int32_t item = 0;
+            int32_t state = 0;
+            const char* equals = value == nullptr ? nullptr : std::strchr(value, '=');
+            if (equals == nullptr ||
+                !readNumber(std::string(value, equals).c_str(), 0, 32767, item) ||
+                !readNumber(equals + 1, 0, 255, state)) {
+                return needs("ITEM=STATE");
+            }
+            states.emplace_back(item, state);
+            ++i;
+        } else if (a == "--sound") {
+            if (value == nullptr ||
+                (std::strcmp(value, "off") != 0 && std::strcmp(value, "on") != 0)) {
+                return needs("off or on");
+            }
+            soundOff = std::strcmp(value, "off") == 0;
+            ++i;
+        } else if (a == "--screen") {
+            if (value == nullptr || !readNumber(value, 200, 100000, screenHeight)) {
+                return needs("a screen height in pixels (200 or more)");
+            }
+            ++i;
         } else if (a == "--window") {
             wholeWindow = true;
         } else if (a == "--menu") {
             openMenu = true;
-        } else if (a == "--type" && more) {
-            typed = argv[++i];
+        } else if (a == "--type") {
+            if (value == nullptr) {
+                return needs("the text to type");
+            }
+            typed = value;
+            ++i;
         } else if (a == "--list") {
             list = true;
-        } else {
+        } else if (a == "-h" || a == "--help") {
             usage();
-            return 2;
+            return 0;
+        } else if (a.size() > 1 && a[0] == '-') {
+            return badArgument("unknown option \"" + a + "\"");
+        } else if (page == nullptr) {
+            page = argv[i];
+        } else if (out == nullptr) {
+            out = argv[i];
+        } else {
+            return badArgument("\"" + a + "\" is one argument too many (PAGE is \"" + page +
+                               "\", OUT.png \"" + out + "\")");
         }
+    }
+    if (page == nullptr || out == nullptr) {
+        return badArgument(page == nullptr ? "PAGE and OUT.png are missing" : "OUT.png is missing");
     }
 
     qm::SdlOptions options;
