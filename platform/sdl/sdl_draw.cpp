@@ -670,7 +670,55 @@ SDL_Surface* SdlPlatform::composedClient() {
             drawControl(client_, handle, *c, 0, 0);
         }
     }
+    drawBanner(client_);
     return client_;
+}
+
+void SdlPlatform::setBanner(const std::string& text) {
+    if (text == banner_) {
+        return;
+    }
+    banner_ = text;
+    dirty_ = true;
+    present();
+}
+
+void SdlPlatform::drawBanner(SDL_Surface* target) {
+    if (banner_.empty() || uiFont_ == nullptr) {
+        return;
+    }
+    const int32_t margin = 4;
+    const int32_t width = clientWidth_ - 4 * margin;
+    // The text's lines, each broken at blanks to fit the width.
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < banner_.size() && lines.size() < kMaxBannerLines;) {
+        size_t end = banner_.find('\n', at);
+        end = end == std::string::npos ? banner_.size() : end;
+        std::string rest = banner_.substr(at, end - at);
+        at = end + 1;
+        while (!rest.empty() && lines.size() < kMaxBannerLines) {
+            size_t cut = rest.size();
+            int w = 0;
+            while (TTF_SizeUTF8(uiFont_, rest.substr(0, cut).c_str(), &w, nullptr) == 0 &&
+                   w > width) {
+                size_t blank = rest.rfind(' ', cut - 1);
+                if (blank == std::string::npos || blank == 0) {
+                    break; // one word wider than the band: it is clipped
+                }
+                cut = blank;
+            }
+            lines.push_back(rest.substr(0, cut));
+            rest = cut < rest.size() ? rest.substr(cut + 1) : std::string();
+        }
+    }
+    const int32_t lineHeight = TTF_FontLineSkip(uiFont_);
+    SDL_Rect band{0, 0, clientWidth_, margin * 2 + lineHeight * static_cast<int32_t>(lines.size())};
+    const SDL_Color red{150, 24, 24, 255};
+    fill(target, band, red);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        drawTextRun(target, uiFont_, lines[i].c_str(), margin * 2,
+                    margin + lineHeight * static_cast<int32_t>(i), kWhite, nullptr, &band);
+    }
 }
 
 void SdlPlatform::composeWindow() {

@@ -96,6 +96,13 @@ class SdlPlatform final : public Platform {
     bool controlInfo(Handle control, SdlControlInfo* info) const;
     Handle focusedControl() const { return focus_; }
     SDL_Window* window() const { return window_; }
+    // A band across the top of the client area, over the page and its controls, with the
+    // lines of `text` (UTF-8, at most kMaxBannerLines of them shown) in white on dark red:
+    // the live preview's word that the book has errors. An empty text takes it away. The
+    // window is presented again with it.
+    static constexpr int32_t kMaxBannerLines = 5;
+    void setBanner(const std::string& text);
+    const std::string& banner() const { return banner_; }
     // Where the client area's origin lies in the window.
     int32_t clientTop() const { return kMenuBarHeight; }
     const char* playingSound() const { return playing_.c_str(); }
@@ -271,6 +278,7 @@ class SdlPlatform final : public Platform {
     void scrollRepeat();
     void scrollDragTo(int32_t y);
     void drawScrollBar(SDL_Surface* target);
+    void drawBanner(SDL_Surface* target);
 
     // Drawing.
     SDL_Surface* drawTarget(Surface surface, SDL_Rect* clip);
@@ -326,6 +334,7 @@ class SdlPlatform final : public Platform {
 
     std::vector<Font> fonts_;
     TTF_Font* uiFont_ = nullptr;
+    std::string banner_;
     TTF_Font* editFont_ = nullptr; // the text in edit fields
     TextMetrics defaultMetrics_{16, 7};
     std::unordered_map<int32_t, TTF_Font*> fontBySize_; // pixels * 2 + bold; owned

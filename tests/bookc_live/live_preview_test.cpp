@@ -74,6 +74,20 @@ class Live : public ::testing::Test {
         return "";
     }
     std::string title() { return SDL_GetWindowTitle(platform->window()); }
+    // The page's top left pixel as the window shows it, as 0xRRGGBB.
+    uint32_t topLeftPixel() {
+        SDL_Surface* client = platform->composedClient();
+        if (client == nullptr || SDL_LockSurface(client) != 0) {
+            return 0xFFFFFFFFu;
+        }
+        uint32_t raw = *static_cast<const uint32_t*>(client->pixels);
+        SDL_UnlockSurface(client);
+        uint8_t r = 0;
+        uint8_t g = 0;
+        uint8_t b = 0;
+        SDL_GetRGB(raw, client->format, &r, &g, &b);
+        return (uint32_t{r} << 16) | (uint32_t{g} << 8) | b;
+    }
 
     std::string path;
     std::ostringstream log;
@@ -86,7 +100,7 @@ TEST_F(Live, ASavedEditIsOnThePageAtOnce) {
     ASSERT_TRUE(preview->start(2)) << log.str();
     platform->pump();
     EXPECT_EQ(heading(), "First");
-    EXPECT_EQ(title(), "Live \xe2\x80\x94 preview of " + path);
+    EXPECT_EQ(title(), "Live - preview of " + path);
     EXPECT_EQ(preview->poll(), bookc::LivePreview::Reload::Unchanged);
 
     write(book("Second"));
@@ -141,7 +155,21 @@ TEST_F(Live, ACompileErrorKeepsTheLastGoodBook) {
     EXPECT_EQ(heading(), "First");
     EXPECT_NE(log.str().find(path + ":21: paragraph 5: unterminated command"), std::string::npos)
         << log.str();
-    EXPECT_NE(title().find("(errors: the last good book is shown)"), std::string::npos) << title();
+    // The title says so, first, and a banner across the top of the page.
+    EXPECT_EQ(title(), "1 error, the last good book is shown: Live - preview of " + path);
+    EXPECT_EQ(preview->title(), title());
+    EXPECT_EQ(platform->banner(), "The book has 1 error; the last good book is shown.\n"
+                                  "line 21: paragraph 5: unterminated command: the paragraph "
+                                  "ends before its '>'\n");
+    EXPECT_EQ(topLeftPixel(), 0x961818u);
+
+    // Another error: the banner counts both, and lists them.
+    write(book("Broken", "@paragraph 5\nText <U\n@paragraph 6\n<G>\n"));
+    EXPECT_EQ(preview->poll(), bookc::LivePreview::Reload::Failed);
+    EXPECT_EQ(title(), "2 errors, the last good book is shown: Live - preview of " + path);
+    EXPECT_NE(platform->banner().find("The book has 2 errors"), std::string::npos);
+    EXPECT_NE(platform->banner().find("line 22: paragraph 6 is the inventory"), std::string::npos)
+        << platform->banner();
 
     // The reader still works on the good book; the fixed source is taken up.
     preview->reader().onCommand(5000, 0);
@@ -150,7 +178,9 @@ TEST_F(Live, ACompileErrorKeepsTheLastGoodBook) {
     write(book("Mended"));
     EXPECT_EQ(preview->poll(), bookc::LivePreview::Reload::Reloaded) << log.str();
     platform->pump();
-    EXPECT_EQ(title(), "Live \xe2\x80\x94 preview of " + path);
+    EXPECT_EQ(title(), "Live - preview of " + path);
+    EXPECT_EQ(platform->banner(), "");
+    EXPECT_EQ(topLeftPixel(), 0x000000u); // the heading's dark band, no longer covered
     preview->reader().onCommand(5000, 0); // Back, on 12
     platform->pump();
     EXPECT_EQ(heading(), "Mended");

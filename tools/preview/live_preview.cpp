@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "tools/bookc/check.h"
+#include "tools/bookc/findings.h"
 
 namespace bookc {
 
 namespace {
 
 constexpr int kShownErrors = 12; // errors a message box lists; the log has them all
+constexpr int kBannerErrors = 2; // errors the banner on the page lists
 
 // The source's time and size, or false while it cannot be read (an editor saving it).
 bool stamp(const std::string& path, std::filesystem::file_time_type& time, uintmax_t& size) {
@@ -38,16 +40,10 @@ LivePreview::~LivePreview() = default;
 
 bool LivePreview::start(int16_t p) {
     stamp(path_, time_, size_);
-    std::vector<Diagnostic> diagnostics;
-    bool ok = compileBookFile(path_, book_, diagnostics);
-    for (const Diagnostic& d : diagnostics) {
-        log_ << d.toString() << '\n';
-    }
-    if (!ok) {
+    std::vector<Diagnostic> findings = diagnoseBookFile(path_, book_, true);
+    log_ << findingsText(findings);
+    if (!book_.complete) {
         return false;
-    }
-    for (const Diagnostic& d : checkBook(book_)) {
-        log_ << d.toString() << '\n';
     }
     if (p < 1 || p > book_.book.text.paragraphCount) {
         log_ << path_ << ": paragraph " << p << " is outside the paragraph table (1 to "
@@ -85,40 +81,54 @@ LivePreview::Reload LivePreview::poll() {
 
 LivePreview::Reload LivePreview::reload() {
     CompiledBook next;
-    std::vector<Diagnostic> diagnostics;
-    bool ok = compileBookFile(path_, next, diagnostics);
+    std::vector<Diagnostic> findings = diagnoseBookFile(path_, next, true);
+    bool ok = next.complete;
     log_ << "-- " << path_ << (ok ? " compiled" : " has errors: the last good book stays") << '\n';
-    for (const Diagnostic& d : diagnostics) {
-        log_ << d.toString() << '\n';
-    }
+    log_ << findingsText(findings);
     if (!ok) {
-        std::ostringstream errors;
-        int shown = 0;
         int count = 0;
-        for (const Diagnostic& d : diagnostics) {
+        for (const Diagnostic& d : findings) {
+            count += d.warning ? 0 : 1;
+        }
+        std::string errors = count == 1 ? "1 error" : std::to_string(count) + " errors";
+        showTitle(errors + ", the last good book is shown: ");
+        // The banner: what is wrong, the first errors (the terminal has them all).
+        std::ostringstream banner;
+        banner << "The book has " << errors << "; the last good book is shown.\n";
+        int shown = 0;
+        std::ostringstream box;
+        for (const Diagnostic& d : findings) {
             if (d.warning) {
                 continue;
             }
-            ++count;
             if (shown < kShownErrors) {
-                errors << d.toString() << '\n';
-                ++shown;
+                box << d.toString() << '\n';
             }
+            if (shown < kBannerErrors) {
+                // The title names the file.
+                banner << "line " << d.line << ": ";
+                if (d.paragraph > 0) {
+                    banner << "paragraph " << d.paragraph << ": ";
+                }
+                banner << d.message << '\n';
+            }
+            ++shown;
         }
-        if (count > shown) {
-            errors << "... and " << count - shown << " more (see the terminal)\n";
+        if (count > kBannerErrors) {
+            banner << "... and " << count - kBannerErrors << " more (see the terminal)\n";
         }
-        showTitle(" (errors: the last good book is shown)");
-        if (errors.str() != lastErrors_) {
-            lastErrors_ = errors.str();
+        if (count > kShownErrors) {
+            box << "... and " << count - kShownErrors << " more (see the terminal)\n";
+        }
+        platform_.setBanner(banner.str());
+        if (box.str() != lastErrors_) {
+            lastErrors_ = box.str();
             platform_.messageBox(lastErrors_.c_str(), "The book has errors");
         }
         return Reload::Failed;
     }
     lastErrors_.clear();
-    for (const Diagnostic& d : checkBook(next)) {
-        log_ << d.toString() << '\n';
-    }
+    platform_.setBanner("");
 
     // The reader reads the new book: the items and restart points take the new book's
     // names and states, and keep what the reader has done with them where they still exist.
@@ -176,9 +186,10 @@ int32_t LivePreview::run() {
 }
 
 void LivePreview::showTitle(const std::string& note) {
+    // A plain hyphen: the window's old-style name (WM_NAME) has no em dash.
+    title_ = note + book_.title + " - preview of " + path_;
     if (platform_.window() != nullptr) {
-        std::string title = book_.title + " \xe2\x80\x94 preview of " + path_ + note;
-        SDL_SetWindowTitle(platform_.window(), title.c_str());
+        SDL_SetWindowTitle(platform_.window(), title_.c_str());
     }
 }
 

@@ -43,6 +43,9 @@ class LivePreview {
     qm::Reader& reader() { return *reader_; }
     const CompiledBook& book() const { return book_; }
     int reloads() const { return reloads_; }
+    // The window's title as last set: the book's title and the source's path, and while the
+    // source has errors, how many.
+    const std::string& title() const { return title_; }
 
   private:
     void showTitle(const std::string& note);
@@ -55,6 +58,7 @@ class LivePreview {
     std::filesystem::file_time_type time_{};
     uintmax_t size_ = 0;
     std::string lastErrors_; // the errors last shown, not shown again while they stand
+    std::string title_;
     int reloads_ = 0;
 };
 
