@@ -18,7 +18,9 @@
 //                      answers, menu commands, icons, keys, time, sizes, scrolling,
 //                      drawing and closing, over up to four runs of the program
 //   runBookSource      the bytes as a book source: compile, and when it compiles, check the
-//                      tables, then build every paragraph's page through navigation
+//                      tables, then build every paragraph's page through navigation; when
+//                      it does not, check what compiled
+//   runLanguageServer  (fuzz/lsp_driver.h) the bytes as what an editor sends `bookc lsp`
 #pragma once
 
 #include <algorithm>
@@ -610,6 +612,16 @@ inline std::string runBookSource(const uint8_t* data, size_t size) {
         detail::fault(out, "compile", ok ? "compiled with errors" : "failed without an error");
     }
     if (!ok) {
+        // bookc still checks what compiled (its paragraphs and rows without errors): the
+        // check must run on such a book as on any other.
+        if (compiled.book.text.paragraphs != nullptr) {
+            for (const bookc::Diagnostic& d : bookc::checkBook(compiled)) {
+                if (d.file != compiled.path || d.message.empty() || d.line < 0) {
+                    detail::fault(out, "check of a book with errors",
+                                  "a finding without its place: " + detail::shown(d.toString()));
+                }
+            }
+        }
         return out;
     }
 

@@ -5,12 +5,13 @@
 #
 #   scripts/fuzz.sh [SECONDS] [TARGET...]     default: 60 seconds, every target
 #
-# Targets: scan, condition, saved_state, session, book (see fuzz/drivers.h). Each run starts from
-# the seeds alone and a fixed random seed, so that a run can be repeated; the corpus a
-# run grows is in build-fuzz/run/<target>/corpus (QM_FUZZ_KEEP_CORPUS=1 starts the next
-# run from it), the log in build-fuzz/run/<target>/log, and an input that broke the
-# reader in build-fuzz/run/<target>/ (crash-*, timeout-*, oom-*). QM_FUZZ_SEED sets the
-# random seed. Exits with 1 when any target failed.
+# Targets: scan, condition, saved_state, session, book (see fuzz/drivers.h) and lsp
+# (fuzz/lsp_driver.h). Each run starts from the seeds alone and a fixed random seed, so
+# that a run can be repeated; the corpus a run grows is in build-fuzz/run/<target>/corpus
+# (QM_FUZZ_KEEP_CORPUS=1 starts the next run from it), the log in
+# build-fuzz/run/<target>/log, and an input that broke the reader in
+# build-fuzz/run/<target>/ (crash-*, timeout-*, oom-*). QM_FUZZ_SEED sets the random seed.
+# Exits with 1 when any target failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,7 +21,7 @@ if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -lt 1 ]; then
   echo "usage: scripts/fuzz.sh [SECONDS] [TARGET...]" >&2
   exit 2
 fi
-all_targets=(scan condition saved_state session book)
+all_targets=(scan condition saved_state session book lsp)
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=("${all_targets[@]}")
@@ -40,6 +41,7 @@ dict_of() {
   case "$1" in
     scan | book) echo fuzz/markup.dict ;;
     condition) echo fuzz/condition.dict ;;
+    lsp) echo fuzz/lsp.dict ;;
     *) echo "" ;;
   esac
 }
@@ -50,6 +52,7 @@ max_len_of() {
     saved_state) echo 200 ;;
     session) echo 1024 ;;
     book) echo 16384 ;;
+    lsp) echo 16384 ;;
   esac
 }
 
