@@ -2,6 +2,8 @@
 
 #include "tools/bookc/lsp/document.h"
 
+#include <algorithm>
+
 #include "tools/bookc/findings.h"
 
 namespace bookc::lsp {
@@ -21,19 +23,20 @@ int hexValue(char c) {
     return -1;
 }
 
-// The length in bytes of the UTF-8 sequence that starts with c (1 for a byte that starts
-// none: a book may be in any 8-bit encoding), and its length in UTF-16 code units.
-int sequenceBytes(unsigned char c) {
-    if (c >= 0xF0 && c < 0xF8) {
-        return 4;
+// The length in bytes of the UTF-8 sequence at `at` of the line: 1 for a byte that starts
+// none, or whose sequence is broken (a book may be in any 8-bit encoding).
+size_t sequenceBytes(const std::string& line, size_t at) {
+    auto c = static_cast<unsigned char>(line[at]);
+    size_t n = c >= 0xF0 && c < 0xF8 ? 4 : c >= 0xE0 && c < 0xF0 ? 3 : c >= 0xC0 ? 2 : 1;
+    if (n == 1 || at + n > line.size()) {
+        return 1;
     }
-    if (c >= 0xE0) {
-        return c < 0xF0 ? 3 : 1;
+    for (size_t k = 1; k < n; ++k) {
+        if ((static_cast<unsigned char>(line[at + k]) & 0xC0) != 0x80) {
+            return 1;
+        }
     }
-    if (c >= 0xC0) {
-        return 2;
-    }
-    return 1;
+    return n;
 }
 
 } // namespace
@@ -60,12 +63,9 @@ int byteColumn(const std::string& line, long long utf16) {
     size_t b = 0;
     long long units = 0;
     while (b < line.size() && units < utf16) {
-        int n = sequenceBytes(static_cast<unsigned char>(line[b]));
-        if (b + static_cast<size_t>(n) > line.size()) {
-            n = 1;
-        }
+        size_t n = sequenceBytes(line, b);
         units += n == 4 ? 2 : 1;
-        b += static_cast<size_t>(n);
+        b += n;
     }
     return static_cast<int>(b);
 }
@@ -74,12 +74,9 @@ int utf16Column(const std::string& line, int byteColumn) {
     int units = 0;
     size_t b = 0;
     while (b < line.size() && b < static_cast<size_t>(std::max(0, byteColumn))) {
-        int n = sequenceBytes(static_cast<unsigned char>(line[b]));
-        if (b + static_cast<size_t>(n) > line.size()) {
-            n = 1;
-        }
+        size_t n = sequenceBytes(line, b);
         units += n == 4 ? 2 : 1;
-        b += static_cast<size_t>(n);
+        b += n;
     }
     return units;
 }
