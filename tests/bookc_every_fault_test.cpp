@@ -140,8 +140,8 @@ namespace {
 // A source past the limit is one error, and there is nothing to check.
 TEST(EveryFault, ASourceTooLargeIsOneErrorAndNotChecked) {
     CompiledBook book;
-    std::vector<Diagnostic> found = bookc::diagnoseBook(
-        "big.book", std::string(bookc::kMaxSourceBytes + 1, ' '), book, true);
+    std::vector<Diagnostic> found =
+        bookc::diagnoseBook("big.book", std::string(bookc::kMaxSourceBytes + 1, ' '), book, true);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_NE(found[0].message.find("larger than 16 MiB"), std::string::npos);
     EXPECT_FALSE(book.complete);
