@@ -4,10 +4,14 @@
 #   index.html       the page
 #   quillmoor.js     the script: the compiled core's loader and the page's own layer
 #   quillmoor.wasm   the core and the web backend, with the book's tables inside
-#   fonts/           DejaVu Sans and DejaVu Sans Bold (Debian's fonts-dejavu-core)
-#   pictures/        the book's bitmaps as BMP files, decoded by the browser
-#   sounds/          the WAVE sounds
+#   fonts/           DejaVu Sans and DejaVu Sans Bold (Debian's fonts-dejavu-core) as WOFF2
+#                    subsets of the characters the book and the reader's screens use
+#   pictures/        the book's bitmaps as near-lossless WebP files, decoded by the browser
+#   sounds/          the sounds as Opus in Ogg
 #   icon-*.png       the program's icon
+#   quillmoor.webmanifest, sw.js
+#                    the web app manifest and the service worker that keeps the site for
+#                    reading offline (its cache is named by the build's contents)
 #
 # usage: scripts/build-web.sh [--book BOOK] [--name NAME] [--out DIR]
 #   --book BOOK  the book source to compile in (default book/quillmoor.book), as the
@@ -40,7 +44,7 @@ if [ ! -f "$book" ]; then
   echo "build-web: no book at $book" >&2
   exit 1
 fi
-for tool in emcmake em++ cmake python3; do
+for tool in emcmake em++ cmake python3 convert cwebp opusenc; do
   if ! command -v "$tool" >/dev/null; then
     echo "build-web: $tool is missing; run scripts/setup.sh" >&2
     exit 1
@@ -53,6 +57,12 @@ for face in DejaVuSans DejaVuSans-Bold; do
     exit 1
   fi
 done
+# fontTools is Debian's (python3-fonttools and python3-brotli), whatever python3 is first.
+fontpython=/usr/bin/python3
+if ! "$fontpython" -c 'import fontTools.subset, brotli' 2>/dev/null; then
+  echo "build-web: fontTools with brotli is missing; run scripts/setup.sh" >&2
+  exit 1
+fi
 # Emscripten's JavaScript optimiser needs acorn, which Debian keeps in /usr/share/nodejs;
 # Debian's own node looks there, a node from elsewhere must be told.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
@@ -94,20 +104,65 @@ if ! cmake --build "$wasm" -j "$jobs" >"$wasm/build.log" 2>&1; then
   exit 1
 fi
 
-# 4. The site.
+# 4. The media, made from the project's own files and kept between builds: a file is made
+#    again only when its source is newer.
+media=$out/media
+mkdir -p "$media/pictures" "$media/sounds" "$media/fonts"
+for bmp in resources/pictures/bmp/*.bmp; do
+  n=$(basename "$bmp" .bmp)
+  webp=$media/pictures/$n.webp
+  if [ ! -f "$webp" ] || [ "$bmp" -nt "$webp" ]; then
+    # Near-lossless: only smooth areas change, by at most a step or two of each colour; the
+    # small pictures (icons) stay exact.
+    size=$(identify -format '%w' "$bmp")
+    level=60
+    [ "$size" -le 64 ] && level=100
+    convert "$bmp" "png24:$media/pictures/$n.png"
+    cwebp -quiet -lossless -near_lossless "$level" -z 6 -metadata none \
+      "$media/pictures/$n.png" -o "$webp.new"
+    rm "$media/pictures/$n.png"
+    mv "$webp.new" "$webp"
+  fi
+done
+for wav in resources/sounds/wav/*.wav; do
+  n=$(basename "$wav" .wav)
+  ogg=$media/sounds/$n.ogg
+  if [ ! -f "$ogg" ] || [ "$wav" -nt "$ogg" ]; then
+    opusenc --quiet --bitrate 32 --discard-comments "$wav" "$ogg.new"
+    mv "$ogg.new" "$ogg"
+  fi
+done
+# The typeface holds the printable ASCII characters and every other character of the book
+# and of the reader's own screens.
+chars=$generated/characters.txt
+cat "$book" book/*.cpp interpreter/*.cpp page/*.cpp navigation/*.cpp shell/*.cpp \
+  screens/*.cpp >"$chars.new"
+printf '%s' ' !"#$%&'"'"'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\]^_`abcdefghijklmnopqrstuvwxyz{|}~' >>"$chars.new"
+if cmp -s "$chars.new" "$chars"; then rm "$chars.new"; else mv "$chars.new" "$chars"; fi
+for face in DejaVuSans DejaVuSans-Bold; do
+  woff=$generated/$face.woff2
+  if [ ! -f "$woff" ] || [ "$chars" -nt "$woff" ]; then
+    "$fontpython" -m fontTools.subset "$fonts/$face.ttf" --text-file="$chars" --flavor=woff2 \
+      --output-file="$woff.new" 2>/dev/null
+    mv "$woff.new" "$woff"
+  fi
+done
+
+# 5. The site.
 site=$out/$name
 rm -rf "$site.new"
 mkdir -p "$site.new/fonts" "$site.new/pictures" "$site.new/sounds"
 cp platform/web/site/index.html "$site.new/"
 cp "$wasm/quillmoor.js" "$wasm/quillmoor.wasm" "$site.new/"
-cp "$fonts/DejaVuSans.ttf" "$fonts/DejaVuSans-Bold.ttf" "$site.new/fonts/"
+cp "$generated/DejaVuSans.woff2" "$generated/DejaVuSans-Bold.woff2" "$site.new/fonts/"
 if [ -f /usr/share/doc/fonts-dejavu-core/copyright ]; then
   cp /usr/share/doc/fonts-dejavu-core/copyright "$site.new/fonts/LICENSE"
 fi
-cp resources/pictures/bmp/*.bmp "$site.new/pictures/"
+cp "$media"/pictures/*.webp "$site.new/pictures/"
 cp resources/pictures/icon/quillmoor-32.png "$site.new/icon-32.png"
 cp resources/pictures/icon/quillmoor-256.png "$site.new/icon-256.png"
-cp resources/sounds/wav/*.wav "$site.new/sounds/"
+cp "$media"/sounds/*.ogg "$site.new/sounds/"
+python3 platform/web/make_offline.py "$site.new"
 rm -rf "$site"
 mv "$site.new" "$site"
-echo "build-web: the site is in ${site#"$root"/} ($(du -sh "$site" | cut -f1)), with ${book#"$root"/}"
+echo "build-web: the site is in ${site#"$root"/} ($(du -sb "$site" | cut -f1) bytes), with ${book#"$root"/}"

@@ -39,9 +39,10 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         ".wasm": "application/wasm",
         ".js": "text/javascript",
         ".html": "text/html; charset=utf-8",
-        ".ttf": "font/ttf",
-        ".bmp": "image/bmp",
-        ".wav": "audio/wav",
+        ".woff2": "font/woff2",
+        ".webp": "image/webp",
+        ".ogg": "audio/ogg",
+        ".webmanifest": "application/manifest+json",
     }
 
     def end_headers(self):

@@ -20,6 +20,8 @@ packages=(
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
   # the web reader (WebAssembly) and its test in a headless browser
   emscripten chromium
+  # the web reader's light site: pictures as WebP, sounds as Opus, fonts as WOFF2 subsets
+  webp opus-tools python3-fonttools python3-brotli
 )
 # Node and npm run the browser test; a node installed from elsewhere (which brings its own
 # npm) is kept.

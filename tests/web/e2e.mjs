@@ -91,13 +91,15 @@ async function waitForText(page, pattern, timeout = 5000) {
   }
 }
 
-// The page's own controls that can be seen, in the order of the page.
+// The page's own controls that can be seen, in the order of the page. (A control out of
+// view keeps its place in the page's region, marked qm-out.)
 function visibleControls(page) {
   return page.evaluate(() =>
-    Array.from(document.querySelectorAll('.qm-controls > *'))
-      .filter((e) => getComputedStyle(e).display !== 'none')
+    Array.from(document.querySelectorAll('.qm-controls > .qm-control'))
+      .filter((e) => !e.classList.contains('qm-out'))
       .map((e) => {
-        const r = e.getBoundingClientRect();
+        // In the window's own pixels (the window is scaled to the viewport as a whole).
+        const r = { left: e.offsetLeft, top: e.offsetTop, width: e.offsetWidth, height: e.offsetHeight };
         return {
           tag: e.tagName,
           type: e.getAttribute('type') || '',
@@ -112,8 +114,8 @@ function visibleControls(page) {
   );
 }
 
-// How many pixels of a canvas region are darker than light grey: shows that something
-// was drawn there.
+// How many pixels of a canvas region (in the window's own pixels) are darker than light
+// grey: shows that something was drawn there.
 function darkPixels(page, selector, region) {
   return page.evaluate(
     ({ selector, region }) => {
@@ -121,7 +123,7 @@ function darkPixels(page, selector, region) {
       if (!canvas) {
         return -1;
       }
-      const scale = canvas.width / canvas.getBoundingClientRect().width;
+      const scale = canvas.width / canvas.offsetWidth;
       const r = region || { x: 0, y: 0, width: canvas.width / scale, height: canvas.height / scale };
       const data = canvas
         .getContext('2d')
@@ -170,7 +172,7 @@ const browser = await chromium.launch({
 const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
 const page = await context.newPage();
 const errors = [];
-page.on('pageerror', (e) => errors.push(e.message));
+page.on('pageerror', (e) => errors.push(e.stack || e.message));
 page.on('console', (m) => {
   if (m.type() === 'error' && !/favicon/.test(m.text())) {
     errors.push(m.text());
@@ -287,8 +289,8 @@ await check('hotword buttons are real buttons labelled with their text', async (
   for (const name of ['Open the gate', 'Wait by the wall']) {
     const button = page.getByRole('button', { name, exact: true });
     assert(await button.isVisible(), `no visible button named "${name}"`);
-    const index = controls.findIndex((c) => c.text === name) + 1;
-    const dark = await darkPixels(page, `.qm-controls > :nth-child(${index}) canvas`);
+    const id = controls.find((c) => c.text === name).id;
+    const dark = await darkPixels(page, `.qm-controls > [data-control-id="${id}"] canvas`);
     assert(dark > 30, `the face of "${name}" shows no label`);
   }
   // Both sit on one line below the text, inside the page.
@@ -393,7 +395,7 @@ await check('scrolling a page line by line paints it as a whole paint does', asy
   const canvas = () =>
     page.evaluate(() => {
       const c = document.querySelector('.qm-canvas');
-      const scale = c.width / c.getBoundingClientRect().width;
+      const scale = c.width / c.offsetWidth;
       const below = c.getContext('2d').getImageData(0, 30 * scale, c.width, c.height - 30 * scale).data;
       let hash = 0;
       for (let i = 0; i < below.length; i++) {
@@ -600,14 +602,19 @@ await check('a change of the pixel ratio draws the page again at the new sharpne
   });
   await page.waitForFunction(() => {
     const c = document.querySelector('.qm-canvas');
-    return c.width === 2 * c.getBoundingClientRect().width;
+    return Math.abs(c.width - 2 * c.getBoundingClientRect().width) < 1;
   });
   await page.waitForTimeout(100);
+  const ratio = await page.evaluate(() => {
+    const c = document.querySelector('.qm-canvas');
+    return c.width / c.offsetWidth;
+  });
+  assert(ratio >= 2, `the canvas has ${ratio} device pixels to a pixel of the window`);
   const band = await darkPixels(page, '.qm-canvas', { x: 0, y: 2, width: 20, height: 10 });
-  assert(band >= 4 * 180, `the heading band is not drawn again (${band} dark pixels)`);
+  assert(band >= ratio * ratio * 180, `the heading band is not drawn again (${band} dark pixels)`);
   const face = await page.evaluate(() => {
     const c = document.querySelector('.qm-controls canvas');
-    return c ? c.width / c.getBoundingClientRect().width : 0;
+    return c ? Math.round((c.width / c.getBoundingClientRect().width) * 10) / 10 : 0;
   });
   assertEqual(face, 2, 'the scale of a button face');
   const label = await darkPixels(page, '.qm-controls canvas');

@@ -45,6 +45,18 @@ QM.bridge = (function () {
     }
   }
 
+  // A whole paint, after the events in hand.
+  let repaintScheduled = false;
+  function requestRepaint() {
+    if (!repaintScheduled) {
+      repaintScheduled = true;
+      setTimeout(() => {
+        repaintScheduled = false;
+        callCore(() => Module._qm_repaint());
+      }, 0);
+    }
+  }
+
   function runPump() {
     pumpScheduled = false;
     if (!state.coreRunning || state.coreDead) {
@@ -182,20 +194,11 @@ QM.bridge = (function () {
     started = true;
     state.dpr = window.devicePixelRatio || 1;
     status('Opening the book\u2026');
-    let pictures = '';
-    const progress = (done, total) => {
-      pictures = ' (pictures: ' + done + ' of ' + total + ')';
-      status('Opening the book\u2026' + pictures);
-    };
+    QM.theme.start();
     const name = UTF8ToString(Module._qm_className());
-    Promise.all([
-      QM.storage.acquireLock(name),
-      QM.draw.loadFonts(),
-      QM.draw.loadPictures(progress),
-      readOsVersion(),
-    ]).then((results) => {
+    Promise.all([QM.storage.acquireLock(name), QM.draw.loadFonts(), readOsVersion()]).then((results) => {
       const held = results[0];
-      const version = results[3];
+      const version = results[2];
       lockHeld = held;
       osVersion = version;
       QM.draw.makeUiFont();
@@ -213,7 +216,7 @@ QM.bridge = (function () {
       for (const type of ['pointerdown', 'keydown']) {
         document.addEventListener(type, QM.sound.unlockAudio, { capture: true });
       }
-      QM.window.watchPixelRatio();
+      QM.window.watchViewport();
       state.coreRunning = true;
       let code = -1;
       try {
@@ -226,14 +229,22 @@ QM.bridge = (function () {
       }
       if (code < 0) {
         requestPump();
-        QM.sound.prefetchSounds();
       }
     });
   }
 
+  // The first page is on the screen: what was fetched for it is measured (the test reads
+  // the mark), and the site is kept for offline reading from now on.
+  function firstPageShown() {
+    if (typeof performance.mark === 'function') {
+      performance.mark('qm-first-page');
+    }
+    QM.storage.registerWorker();
+  }
+
   Module.onRuntimeInitialized = boot;
 
-  return { callCore, requestPump, runPump, killAllTimers, messageBox, confirmBox, setTimer, killTimer, tickCount, ended };
+  return { callCore, requestPump, requestRepaint, runPump, killAllTimers, firstPageShown, messageBox, confirmBox, setTimer, killTimer, tickCount, ended };
 })();
 
 // The object the compiled core calls, one function for each platform call.
@@ -300,5 +311,7 @@ var QMWeb = (function () {
       bridge.runPump();
     },
     soundState: sound.soundState,
+    picturesPending: draw.picturesPending,
+    theme: () => QM.theme.current(),
   };
 })();

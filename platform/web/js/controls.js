@@ -26,7 +26,35 @@ QM.controls = (function () {
   let nextControl = 1;
   const drawQueue = new Set(); // owner-drawn buttons whose faces need drawing
 
+  const TOUCH_TARGET = 44; // CSS pixels: the least a finger's target measures either way
+  const LONG_PRESS_MS = 500; // a touch held this long is not a tap
+  const TAP_SLOP = 10; // CSS pixels a tap may move
+
   const callCore = (fn) => QM.bridge.callCore(fn);
+
+  // The last press of a finger: a long press or a drag is not a tap, and chooses nothing.
+  let press = null;
+  document.addEventListener(
+    'pointerdown',
+    (e) => {
+      press = { touch: e.pointerType !== 'mouse', at: performance.now(), x: e.clientX, y: e.clientY, moved: false };
+    },
+    { capture: true },
+  );
+  document.addEventListener(
+    'pointermove',
+    (e) => {
+      if (press && (Math.abs(e.clientX - press.x) > TAP_SLOP || Math.abs(e.clientY - press.y) > TAP_SLOP)) {
+        press.moved = true;
+      }
+    },
+    { capture: true, passive: true },
+  );
+
+  function isTap() {
+    return !press || !press.touch || (!press.moved && performance.now() - press.at < LONG_PRESS_MS);
+  }
+
   const requestPump = () => QM.bridge.requestPump();
 
   // ---- Controls --------------------------------------------------------------------------------
@@ -76,6 +104,14 @@ QM.controls = (function () {
     c.element.dataset.controlId = String(id);
     controls.set(handle, c);
     (kind === Kind.IconButton ? state.win.iconbar : state.win.layer).append(c.element);
+    if (c.hitOutside) {
+      state.win.layer.append(c.hit);
+    }
+    if (kind !== Kind.IconButton) {
+      // Focus reaches a control scrolled out of view (Tab, or a screen reader): the page
+      // scrolls to show it.
+      (c.input || c.element).addEventListener('focus', () => scrollIntoView(c));
+    }
     positionControl(c);
     return handle;
   }
@@ -91,6 +127,7 @@ QM.controls = (function () {
   function positionControl(c) {
     const r = c.rect;
     place(c.element, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    placeHit(c);
     if (c.canvas) {
       const size = innerSize(c);
       if (size.width !== c.drawnWidth || size.height !== c.drawnHeight) {
@@ -102,6 +139,102 @@ QM.controls = (function () {
         } else {
           queueDraw(c);
         }
+      }
+    }
+  }
+
+  // A finger's target: on a touch screen, at least TOUCH_TARGET CSS pixels each way around
+  // the control (the page's layout is unchanged: the target reaches past the control's
+  // face, and stays inside the window's client area).
+  function placeHit(c) {
+    if (!c.hit || !state.win) {
+      return;
+    }
+    const scale = QM.window.touchScale();
+    const r = c.rect;
+    const w = r.right - r.left;
+    const h = r.bottom - r.top;
+    const offset = c.hitOutside ? { x: 0, y: 0 } : { x: r.left, y: r.top };
+    if (!scale) {
+      place(c.hit, r.left - offset.x, r.top - offset.y, w, h);
+      return;
+    }
+    const least = Math.ceil(TOUCH_TARGET / scale);
+    const hw = Math.max(w, least);
+    const hh = Math.max(h, least);
+    let left = r.left - (hw - w) / 2;
+    let top = r.top - (hh - h) / 2;
+    left = Math.max(0, Math.min(left, state.win.clientWidth - hw));
+    top = Math.max(0, Math.min(top, state.win.clientHeight - hh));
+    place(c.hit, left - offset.x, top - offset.y, hw, hh);
+  }
+
+  // Scrolls the page so that the control is in view: the core shows it at its next paint.
+  function scrollIntoView(c) {
+    const win = state.win;
+    if (!win) {
+      return;
+    }
+    const page = pageBottom();
+    const r = c.rect;
+    let delta = 0;
+    if (r.bottom > page) {
+      delta = r.bottom - page + 8;
+    } else if (r.top < 0) {
+      delta = r.top - 8;
+    }
+    if (delta !== 0) {
+      QM.scroll.scrollBy(delta);
+    }
+  }
+
+  // The bottom of the page's part of the client area: the top of the icon bar.
+  function pageBottom() {
+    let bottom = state.win ? state.win.clientHeight : 0;
+    for (const c of controls.values()) {
+      if (c.kind === Kind.IconButton) {
+        bottom = Math.min(bottom, c.rect.top);
+      }
+    }
+    return bottom;
+  }
+
+  // Puts the page's paragraphs (visually hidden: the canvas shows them) among the controls
+  // on the page's region, in reading order: a paragraph goes before the first control that
+  // lies below its top. The controls themselves are never moved, so the focus stays.
+  function placeParagraphs(region, paragraphs) {
+    for (const old of Array.from(region.querySelectorAll(':scope > .qm-para'))) {
+      old.remove();
+    }
+    const onPage = Array.from(controls.values()).filter((c) => c.kind !== Kind.IconButton);
+    let headingDone = false;
+    for (const para of paragraphs) {
+      const heading = !headingDone && !para.picture;
+      headingDone = headingDone || heading;
+      const p = el(heading ? 'h1' : 'p', 'qm-para qm-visually-hidden');
+      p.textContent = para.text;
+      const below = onPage.find((c) => c.rect.top > para.top && c.element.parentNode === region);
+      region.insertBefore(p, below ? below.element : null);
+    }
+  }
+
+  function placeAllHits() {
+    for (const c of controls.values()) {
+      placeHit(c);
+    }
+  }
+
+  // Draws every picture button and owner-drawn face again (a picture has arrived, or the
+  // theme has changed).
+  function redrawFaces() {
+    for (const c of controls.values()) {
+      if (!c.canvas || !c.ctx) {
+        continue;
+      }
+      if (c.kind === Kind.IconButton) {
+        drawIcon(c);
+      } else {
+        queueDraw(c);
       }
     }
   }
@@ -124,13 +257,10 @@ QM.controls = (function () {
       if (!c || !state.win) {
         continue;
       }
-      if (!c.visible) {
-        drawQueue.add(handle); // drawn when it is shown
-        continue;
-      }
+      // A face out of view is drawn too: what it shows is the button's accessible name.
       const size = innerSize(c);
       c.ctx.save();
-      c.ctx.fillStyle = '#fff';
+      c.ctx.fillStyle = QM.draw.paper();
       c.ctx.fillRect(0, 0, size.width, size.height);
       c.ctx.restore();
       QM.draw.beginLabel(handle);
@@ -159,6 +289,9 @@ QM.controls = (function () {
     if (event.detail > 1 && c.kind !== Kind.IconButton) {
       return;
     }
+    if (!isTap()) {
+      return;
+    }
     if (!controls.has(c.handle)) {
       return;
     }
@@ -172,7 +305,8 @@ QM.controls = (function () {
     }
     c.label = el('span', 'qm-visually-hidden qm-label');
     c.canvas = QM.draw.makeCanvas(0, 0);
-    b.append(c.label, c.canvas);
+    c.hit = el('span', 'qm-hit', { 'aria-hidden': 'true' });
+    b.append(c.label, c.canvas, c.hit);
     b.addEventListener('click', (e) => commandOnClick(c, e));
     c.element = b;
   }
@@ -181,6 +315,8 @@ QM.controls = (function () {
     const b = el('button', 'qm-control qm-push', { type: 'button' });
     b.textContent = parseMnemonic(c.text).shown;
     b.style.font = QM.draw.boldFontCss();
+    c.hit = el('span', 'qm-hit', { 'aria-hidden': 'true' });
+    b.append(c.hit);
     b.addEventListener('click', (e) => commandOnClick(c, e));
     c.element = b;
   }
@@ -190,7 +326,8 @@ QM.controls = (function () {
     const input = el('input', null, { type: 'checkbox' });
     const span = el('span');
     span.textContent = parseMnemonic(c.text).shown;
-    label.append(input, span);
+    c.hit = el('span', 'qm-hit', { 'aria-hidden': 'true' });
+    label.append(input, span, c.hit);
     input.addEventListener('click', () => {
       if (controls.has(c.handle)) {
         callCore(() => Module._qm_command(c.id, 0));
@@ -224,6 +361,11 @@ QM.controls = (function () {
         e.preventDefault();
       }
     });
+    // A field has no room inside for a finger's target: its target lies beside it on the
+    // controls' layer and gives it the focus.
+    c.hit = el('span', 'qm-hit qm-hit-field', { 'aria-hidden': 'true' });
+    c.hitOutside = true;
+    c.hit.addEventListener('click', () => input.focus({ preventScroll: true }));
     c.element = input;
     c.input = input;
   }
@@ -234,7 +376,8 @@ QM.controls = (function () {
     b.setAttribute('aria-label', name);
     b.title = name;
     c.canvas = QM.draw.makeCanvas(0, 0);
-    b.append(c.canvas);
+    c.hit = el('span', 'qm-hit', { 'aria-hidden': 'true' });
+    b.append(c.canvas, c.hit);
     b.addEventListener('click', (e) => commandOnClick(c, e));
     c.element = b;
   }
@@ -265,6 +408,9 @@ QM.controls = (function () {
     drawQueue.delete(handle);
     const hadFocus = c.element.contains(document.activeElement);
     c.element.remove();
+    if (c.hitOutside) {
+      c.hit.remove();
+    }
     if (hadFocus && state.win) {
       // The keyboard goes back to the window itself.
       state.win.client.focus({ preventScroll: true });
@@ -277,7 +423,12 @@ QM.controls = (function () {
       return;
     }
     c.visible = visible;
-    c.element.style.display = visible ? '' : 'none';
+    // Out of view, a control is not seen and takes no pointer, but it stays in the
+    // accessibility tree and in the Tab order.
+    c.element.classList.toggle('qm-out', !visible);
+    if (c.hitOutside) {
+      c.hit.classList.toggle('qm-out', !visible);
+    }
     if (visible && drawQueue.has(handle)) {
       requestPump();
     }
@@ -577,6 +728,10 @@ QM.controls = (function () {
     flushDraws,
     destroyControl,
     destroyAll,
+    redrawFaces,
+    placeAllHits,
+    placeParagraphs,
+    pageBottom,
     showControl,
     moveControl,
     focusControl,

@@ -2,6 +2,7 @@
 // core draws, the pictures, and the paint of the window's surface with the page's text kept
 // in reading order for assistive technology.
 
+/* global Module */
 QM.draw = (function () {
   'use strict';
 
@@ -26,6 +27,29 @@ QM.draw = (function () {
   let lastPageText = null;
   // What one owner-drawn button drew: its label.
   let labelLog = null;
+  const fetching = new Map(); // resource id -> promise of its decoded picture
+  const unavailable = new Set(); // pictures that could not be fetched or decoded
+  const wanted = new Set(); // pictures a page has asked for: drawn again when they arrive
+  let arrivalScheduled = false;
+  let prefetchTimer = 0;
+  const PREFETCH_DELAY_MS = 400;
+  const PREFETCH_AHEAD = 4; // pictures after the last one a page drew
+
+  // The page's colours: ink on paper; the night theme is light ink on a dark page. The
+  // pictures keep their own colours in both.
+  const THEMES = {
+    day: { paper: '#ffffff', ink: '#000000' },
+    night: { paper: '#16181d', ink: '#e9e6df' },
+  };
+  let colours = THEMES.day;
+
+  function setTheme(name) {
+    colours = THEMES[name] || THEMES.day;
+  }
+
+  function paper() {
+    return colours.paper;
+  }
 
   // ---- Canvases ------------------------------------------------------------------------------
 
@@ -46,7 +70,7 @@ QM.draw = (function () {
     const ctx = c.getContext('2d');
     ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
     ctx.imageSmoothingEnabled = false;
-    ctx.fillStyle = '#fff';
+    ctx.fillStyle = colours.paper;
     ctx.fillRect(0, 0, width, height);
     return ctx;
   }
@@ -173,7 +197,7 @@ QM.draw = (function () {
     ctx.rect(left, top, right - left, bottom - top);
     ctx.clip();
     ctx.font = font.css;
-    ctx.fillStyle = '#000';
+    ctx.fillStyle = colours.ink;
     ctx.textBaseline = 'alphabetic';
     let y = top;
     if (flags & Text.SingleLine && flags & Text.VCentre) {
@@ -229,10 +253,20 @@ QM.draw = (function () {
 
   // ---- Pictures ------------------------------------------------------------------------------
 
+  // The size the site's list gives a picture, before it has arrived.
+  function listedSize(id) {
+    const size = manifest.sizes && manifest.sizes[id];
+    return size ? { width: size[0], height: size[1] } : null;
+  }
+
+  // A picture is known by its size from the site's list as soon as it is loaded; it is
+  // fetched and decoded then, and drawn once it has arrived.
   function loadBitmap(resourceId) {
-    if (!images.has(resourceId)) {
+    if (!images.has(resourceId) && !listedSize(resourceId)) {
       return 0;
     }
+    wanted.add(resourceId);
+    fetchPicture(resourceId);
     const handle = nextBitmap++;
     bitmaps.set(handle, resourceId);
     return handle;
@@ -240,8 +274,11 @@ QM.draw = (function () {
 
   function bitmapSize(handle) {
     const id = bitmaps.get(handle);
-    const image = id !== undefined ? images.get(id) : undefined;
-    return image ? { width: image.width, height: image.height } : null;
+    if (id === undefined) {
+      return null;
+    }
+    const image = images.get(id);
+    return image ? { width: image.width, height: image.height } : listedSize(id);
   }
 
   // The decoded picture of a bitmap handle and its resource id, or null.
@@ -278,6 +315,9 @@ QM.draw = (function () {
       return;
     }
     blit(ctx, id, x, y, width, height);
+    wanted.add(id);
+    fetchPicture(id);
+    schedulePrefetch(id);
     if (surface === 0 && paintLog) {
       paintLog.push({ kind: 'picture', id, left: x, top: y, height: 0 });
     } else if (labelLog && labelLog.surface === surface) {
@@ -289,8 +329,12 @@ QM.draw = (function () {
     bitmaps.delete(handle);
   }
 
+  function pictureUrl(id) {
+    return (manifest.pictureFile || 'pictures/%s.bmp').replace('%s', String(id));
+  }
+
   function decodePicture(id) {
-    const url = 'pictures/' + id + '.bmp';
+    const url = pictureUrl(id);
     return fetch(url)
       .then((response) => {
         if (!response.ok) {
@@ -314,19 +358,70 @@ QM.draw = (function () {
       })
       .then((image) => {
         images.set(id, image);
+        return true;
       })
-      .catch((e) => console.warn('Quillmoor: picture', id, 'is missing:', e.message));
+      .catch((e) => {
+        // The page is shown without it, in the room it would take.
+        unavailable.add(id);
+        console.warn('Quillmoor: picture', id, 'is missing:', e.message);
+        return false;
+      });
   }
 
-  function loadPictures(progress) {
-    let done = 0;
-    const all = manifest.pictures.map((id) =>
-      decodePicture(id).then(() => {
-        done++;
-        progress(done, manifest.pictures.length);
-      }),
-    );
-    return Promise.all(all);
+  // Fetches and decodes a picture once; when it arrives, whatever shows it is drawn again.
+  function fetchPicture(id) {
+    if (images.has(id) || unavailable.has(id)) {
+      return Promise.resolve(images.has(id));
+    }
+    if (!fetching.has(id)) {
+      fetching.set(
+        id,
+        decodePicture(id).then((ok) => {
+          fetching.delete(id);
+          if (ok && wanted.has(id)) {
+            pictureArrived();
+          }
+          return ok;
+        }),
+      );
+    }
+    return fetching.get(id);
+  }
+
+  function pictureArrived() {
+    if (arrivalScheduled) {
+      return;
+    }
+    arrivalScheduled = true;
+    setTimeout(() => {
+      arrivalScheduled = false;
+      QM.controls.redrawFaces();
+      QM.bridge.callCore(() => Module._qm_repaint());
+    }, 0);
+  }
+
+  // Resolves once every picture asked for so far has arrived (or failed), or after
+  // `timeout` milliseconds.
+  function picturesSettled(timeout) {
+    const wait = Promise.all(Array.from(wanted, (id) => fetching.get(id)).filter((p) => p));
+    return Promise.race([wait, new Promise((resolve) => setTimeout(resolve, timeout))]);
+  }
+
+  function picturesPending() {
+    return Array.from(wanted).filter((id) => fetching.has(id)).length;
+  }
+
+  // While the reader reads, the pictures the next pages are likely to show come in: the
+  // book numbers a page's pictures after those of the pages before it.
+  function schedulePrefetch(id) {
+    clearTimeout(prefetchTimer);
+    prefetchTimer = setTimeout(() => {
+      const list = manifest.pictures || [];
+      const at = list.indexOf(id);
+      for (const next of list.slice(at + 1, at + 1 + PREFETCH_AHEAD)) {
+        fetchPicture(next);
+      }
+    }, PREFETCH_DELAY_MS);
   }
 
   // ---- Painting ------------------------------------------------------------------------------
@@ -341,7 +436,7 @@ QM.draw = (function () {
     ctx.beginPath();
     ctx.rect(left, top, Math.max(0, right - left), Math.max(0, bottom - top));
     ctx.clip();
-    ctx.fillStyle = '#fff';
+    ctx.fillStyle = colours.paper;
     ctx.fillRect(left, top, right - left, bottom - top);
     win.clip = true;
     paintLog = [];
@@ -394,22 +489,20 @@ QM.draw = (function () {
       const wrapped =
         previous && !previous.picture && !l.picture && l.top === previous.top + previous.height + 1;
       if (wrapped) {
-        paragraphs[paragraphs.length - 1] += ' ' + l.text;
+        paragraphs[paragraphs.length - 1].text += ' ' + l.text;
       } else {
-        paragraphs.push(l.text);
+        paragraphs.push({ text: l.text, top: l.top, picture: l.picture });
       }
       previous = l;
     }
-    const shown = paragraphs.map((p) => p.replace(/\s+/g, ' ').trim()).filter((p) => p.length > 0);
-    const text = shown.join('\n');
+    for (const p of paragraphs) {
+      p.text = p.text.replace(/\s+/g, ' ').trim();
+    }
+    const shown = paragraphs.filter((p) => p.text.length > 0);
+    const text = shown.map((p) => p.text).join('\n');
     if (text !== lastPageText) {
       lastPageText = text;
-      win.pageText.textContent = '';
-      for (const l of shown) {
-        const p = el('p');
-        p.textContent = l;
-        win.pageText.append(p);
-      }
+      QM.controls.placeParagraphs(win.pageText, shown);
     }
   }
 
@@ -438,7 +531,12 @@ QM.draw = (function () {
     const dpr = state.dpr;
     const height = bottom - top;
     const width = right - left;
-    if (Math.abs(dy) < height) {
+    // At a scale where the step is not a whole number of device pixels, the moved pixels
+    // would land between rows: the page is painted whole again instead.
+    const exact = Number.isInteger(dy * dpr) && Number.isInteger(top * dpr) && Number.isInteger(height * dpr);
+    if (!exact) {
+      QM.bridge.requestRepaint();
+    } else if (Math.abs(dy) < height) {
       const ctx = win.ctx;
       const sourceTop = dy < 0 ? top - dy : top;
       const rows = height - Math.abs(dy);
@@ -488,7 +586,10 @@ QM.draw = (function () {
     blit,
     drawBitmap,
     deleteBitmap,
-    loadPictures,
+    picturesSettled,
+    picturesPending,
+    setTheme,
+    paper,
     beginPaint,
     endPaint,
     pageText,

@@ -15,7 +15,6 @@ QM.scroll = (function () {
   const REPEAT_INTERVAL_MS = 50;
   const WHEEL_LINES_PER_NOTCH = 3;
   const WHEEL_NOTCH_PIXELS = 100;
-  const TOUCH_LINE_PIXELS = 16;
 
   const callCore = (fn) => QM.bridge.callCore(fn);
 
@@ -34,10 +33,22 @@ QM.scroll = (function () {
     const down = el('div', 'qm-sb-arrow qm-sb-down', { 'aria-hidden': 'true' });
     track.append(thumb);
     element.append(up, track, down);
-    place(up, 0, 0, SCROLL_BAR_WIDTH, SCROLL_BAR_WIDTH);
-    place(down, 0, height - SCROLL_BAR_WIDTH, SCROLL_BAR_WIDTH, SCROLL_BAR_WIDTH);
-    const trackLength = Math.max(0, height - 2 * SCROLL_BAR_WIDTH);
-    place(track, 0, SCROLL_BAR_WIDTH, SCROLL_BAR_WIDTH, trackLength);
+    // The bar's width and its arrows' height: the desktop's, or a finger's on a touch
+    // screen (where the bar lies thin over the page's edge).
+    let width = SCROLL_BAR_WIDTH;
+    let trackLength = 0;
+    function layout(barHeight, barWidth, arrow) {
+      width = barWidth;
+      place(up, 0, 0, width, arrow);
+      place(down, 0, barHeight - arrow, width, arrow);
+      trackLength = Math.max(0, barHeight - 2 * arrow);
+      place(track, 0, arrow, width, trackLength);
+      render();
+    }
+    // Where the pointer is along the track, in the window's own pixels.
+    function trackY(e) {
+      return (e.clientY - track.getBoundingClientRect().top) / QM.window.scale();
+    }
 
     const info = { minimum: 0, maximum: 100, page: 0, position: 0, enabled: false };
     const geometry = { top: 0, size: 0 };
@@ -77,7 +88,7 @@ QM.scroll = (function () {
         geometry.top = thumbTopFor(info.position);
       }
       thumb.style.display = '';
-      place(thumb, 0, geometry.top, SCROLL_BAR_WIDTH, geometry.size);
+      place(thumb, 0, geometry.top, width, geometry.size);
     }
     function show(minimum, maximum, page, position, enabled) {
       Object.assign(info, { minimum, maximum, page, position, enabled });
@@ -134,11 +145,11 @@ QM.scroll = (function () {
         return;
       }
       e.preventDefault();
-      const y = e.clientY - track.getBoundingClientRect().top;
+      const y = trackY(e);
       let pointerY = y;
       track.setPointerCapture(e.pointerId);
       const onMove = (m) => {
-        pointerY = m.clientY - track.getBoundingClientRect().top;
+        pointerY = trackY(m);
       };
       track.addEventListener('pointermove', onMove);
       const end = () => {
@@ -160,7 +171,7 @@ QM.scroll = (function () {
       e.preventDefault();
       e.stopPropagation();
       thumb.setPointerCapture(e.pointerId);
-      drag = { offset: e.clientY - track.getBoundingClientRect().top - geometry.top, last: info.position };
+      drag = { offset: trackY(e) - geometry.top, last: info.position };
       thumb.classList.add('qm-pressed');
     });
     thumb.addEventListener('pointermove', (e) => {
@@ -170,10 +181,10 @@ QM.scroll = (function () {
       const room = trackLength - geometry.size;
       const top = Math.min(
         room,
-        Math.max(0, e.clientY - track.getBoundingClientRect().top - drag.offset),
+        Math.max(0, trackY(e) - drag.offset),
       );
       geometry.top = top;
-      place(thumb, 0, top, SCROLL_BAR_WIDTH, geometry.size);
+      place(thumb, 0, top, width, geometry.size);
       const range = maximumPosition() - info.minimum;
       const position = room > 0 ? info.minimum + Math.round((top * range) / room) : info.minimum;
       if (position !== drag.last) {
@@ -193,7 +204,8 @@ QM.scroll = (function () {
     };
     thumb.addEventListener('pointerup', endDrag);
     thumb.addEventListener('pointercancel', endDrag);
-    return { element, show, stop };
+    layout(height, SCROLL_BAR_WIDTH, SCROLL_BAR_WIDTH);
+    return { element, show, stop, layout, info, maximumPosition };
   }
 
   function showScrollBar(minimum, maximum, page, position, enabled) {
@@ -233,36 +245,158 @@ QM.scroll = (function () {
       },
       { passive: false },
     );
-    // A finger dragged over the page scrolls it a line at a time.
-    let touch = null;
-    client.addEventListener('pointerdown', (e) => {
-      if (e.pointerType === 'touch' && e.target === state.win.canvas) {
-        touch = { id: e.pointerId, y: e.clientY };
-      }
-    });
-    client.addEventListener('pointermove', (e) => {
-      if (!touch || e.pointerId !== touch.id) {
+    attachTouch(client);
+  }
+
+  // ---- Touch ---------------------------------------------------------------------------------
+  // A finger dragged over the page moves the page with it, pixel for pixel; let go while it
+  // moves and the page glides on and slows down. The browser's own panning and zooming are
+  // off over the window (touch-action), so the page behind never moves.
+
+  const DRAG_START = 6; // CSS pixels a finger moves before the page follows it
+  const GLIDE_FRICTION = 0.0025; // how fast a glide slows: its speed falls by e each 400 ms
+  const GLIDE_STOP = 0.02; // window pixels a millisecond: slower than this, the glide ends
+  const VELOCITY_WINDOW_MS = 100; // the finger's speed is measured over its last moves
+
+  let glide = 0; // the animation frame of a glide
+  let tracking = null; // a position sent with ThumbTrack and not yet ended
+
+  function currentPosition() {
+    return state.win ? state.win.bar.info.position : 0;
+  }
+
+  // Moves the page to a position (clamped to the bar's range) as the thumb does.
+  function trackTo(position) {
+    const win = state.win;
+    if (!win) {
+      return;
+    }
+    const info = win.bar.info;
+    if (!info.enabled) {
+      return;
+    }
+    const p = Math.round(Math.max(info.minimum, Math.min(win.bar.maximumPosition(), position)));
+    if (tracking === null) {
+      tracking = currentPosition();
+    }
+    if (p !== tracking) {
+      tracking = p;
+      callCore(() => Module._qm_trackThumb(p));
+    }
+  }
+
+  function endTracking() {
+    if (tracking !== null) {
+      tracking = null;
+      callCore(() => Module._qm_vscroll(Scroll.ThumbPosition));
+      callCore(() => Module._qm_vscroll(Scroll.End));
+    }
+  }
+
+  function stopGlide() {
+    if (glide) {
+      cancelAnimationFrame(glide);
+      glide = 0;
+      endTracking();
+    }
+  }
+
+  // Scrolls by dy window pixels (focus bringing a control into view).
+  function scrollBy(dy) {
+    stopGlide();
+    trackTo(currentPosition() + dy);
+    endTracking();
+  }
+
+  function startGlide(from, velocity) {
+    let position = from;
+    let v = velocity;
+    let last = performance.now();
+    const step = (now) => {
+      const dt = Math.min(50, now - last);
+      last = now;
+      position += v * dt;
+      v *= Math.exp(-GLIDE_FRICTION * dt);
+      const before = tracking;
+      trackTo(position);
+      const stuck = tracking === before && dt > 0;
+      if (Math.abs(v) < GLIDE_STOP || stuck) {
+        glide = 0;
+        endTracking();
         return;
       }
-      // touch.y is where the finger was when the page last moved
-      while (touch.y - e.clientY >= TOUCH_LINE_PIXELS) {
-        touch.y -= TOUCH_LINE_PIXELS;
-        callCore(() => Module._qm_vscroll(Scroll.LineDown));
+      glide = requestAnimationFrame(step);
+    };
+    glide = requestAnimationFrame(step);
+  }
+
+  function attachTouch(client) {
+    let finger = null;
+    client.addEventListener('pointerdown', (e) => {
+      if (e.pointerType !== 'touch' || !state.win) {
+        return;
       }
-      while (e.clientY - touch.y >= TOUCH_LINE_PIXELS) {
-        touch.y += TOUCH_LINE_PIXELS;
-        callCore(() => Module._qm_vscroll(Scroll.LineUp));
+      stopGlide();
+      if (e.target.closest('.qm-iconbar') || e.target.tagName === 'INPUT') {
+        return;
       }
+      finger = { id: e.pointerId, y: e.clientY, from: currentPosition(), dragging: false, moves: [] };
+    });
+    client.addEventListener('pointermove', (e) => {
+      if (!finger || e.pointerId !== finger.id) {
+        return;
+      }
+      const dy = e.clientY - finger.y;
+      if (!finger.dragging) {
+        if (Math.abs(dy) < DRAG_START) {
+          return;
+        }
+        finger.dragging = true;
+        // The drag is the page's from now on: the control under the finger gets no click.
+        client.setPointerCapture(e.pointerId);
+      }
+      const scale = QM.window.scale();
+      const now = performance.now();
+      finger.moves.push({ t: now, y: e.clientY });
+      while (finger.moves.length > 2 && now - finger.moves[0].t > VELOCITY_WINDOW_MS) {
+        finger.moves.shift();
+      }
+      trackTo(finger.from - dy / scale);
     });
     const endTouch = (e) => {
-      if (touch && e.pointerId === touch.id) {
-        touch = null;
+      if (!finger || e.pointerId !== finger.id) {
+        return;
+      }
+      const f = finger;
+      finger = null;
+      if (!f.dragging) {
+        return;
+      }
+      const moves = f.moves;
+      let velocity = 0;
+      if (e.type === 'pointerup' && moves.length >= 2) {
+        const a = moves[0];
+        const b = moves[moves.length - 1];
+        const dt = b.t - a.t;
+        if (dt > 0 && performance.now() - b.t < VELOCITY_WINDOW_MS) {
+          velocity = -((b.y - a.y) / dt) / QM.window.scale();
+        }
+      }
+      if (Math.abs(velocity) > GLIDE_STOP * 4) {
+        startGlide(tracking !== null ? tracking : currentPosition(), velocity);
+      } else {
+        endTracking();
       }
     };
     client.addEventListener('pointerup', endTouch);
     client.addEventListener('pointercancel', endTouch);
+    // A long press on the page opens no menu of the browser's.
+    client.addEventListener('contextmenu', (e) => {
+      if (!e.target.closest('input')) {
+        e.preventDefault();
+      }
+    });
   }
 
-
-  return { SCROLL_BAR_WIDTH, buildScrollBar, showScrollBar, attachPointer };
+  return { SCROLL_BAR_WIDTH, buildScrollBar, showScrollBar, attachPointer, scrollBy };
 })();

@@ -19,7 +19,7 @@ QM.sound = (function () {
   function soundFile(name) {
     const wanted = name.toUpperCase();
     const found = manifest.sounds.find((s) => s.toUpperCase() === wanted);
-    return found ? 'sounds/' + found + '.wav' : null;
+    return found ? (manifest.soundFile || 'sounds/%s.wav').replace('%s', found) : null;
   }
 
   function audioContext() {
@@ -46,8 +46,19 @@ QM.sound = (function () {
         name,
         url
           ? fetch(url)
-              .then((r) => (r.ok ? r.arrayBuffer() : null))
-              .catch(() => null)
+              .then((r) => {
+                if (!r.ok) {
+                  throw new Error(url + ': ' + r.status);
+                }
+                return r.arrayBuffer();
+              })
+              .catch((e) => {
+                // The page goes on without it; a later cue asks again.
+                console.warn('Quillmoor: sound', name, 'is missing:', e.message);
+                audio.files.delete(name);
+                audio.buffers.delete(name);
+                return null;
+              })
           : Promise.resolve(null),
       );
     }
@@ -61,7 +72,10 @@ QM.sound = (function () {
         name,
         fetchSound(name).then((bytes) =>
           bytes && context
-            ? context.decodeAudioData(bytes.slice(0)).catch(() => null)
+            ? context.decodeAudioData(bytes.slice(0)).catch(() => {
+                console.warn('Quillmoor: sound', name, 'cannot be decoded');
+                return null;
+              })
             : null,
         ),
       );
@@ -74,11 +88,14 @@ QM.sound = (function () {
     if (!context || context.state !== 'running') {
       return; // the first click starts it
     }
+    // A cue that waited for the first click starts as far into it as it would have got;
+    // the time its file takes to arrive is not counted.
+    const waited = (performance.now() - request.at) / 1000;
     decodedSound(request.name).then((buffer) => {
       if (audio.request !== request || audio.source || context.state !== 'running') {
         return;
       }
-      const elapsed = (performance.now() - request.at) / 1000;
+      const elapsed = waited;
       if (!buffer) {
         // A sound the program does not have: the system's short tone, as a desktop plays
         // its default sound.
@@ -161,11 +178,6 @@ QM.sound = (function () {
     }
   }
 
-  function prefetchSounds() {
-    // In the background, one after another, so that cues start without waiting.
-    manifest.sounds.reduce((p, name) => p.then(() => fetchSound(name)), Promise.resolve());
-  }
-
   // What the sound is doing, for the end-to-end test.
   function soundState() {
     return {
@@ -176,5 +188,5 @@ QM.sound = (function () {
     };
   }
 
-  return { playSound, stopSound, unlockAudio, prefetchSounds, soundState };
+  return { playSound, stopSound, unlockAudio, soundState };
 })();

@@ -1,6 +1,7 @@
 // The web reader's storage: the saved-state record in the page's local storage, and the
 // lock that lets one tab at a time hold the book.
 
+/* global Module */
 QM.storage = (function () {
   'use strict';
 
@@ -163,5 +164,90 @@ QM.storage = (function () {
     }
   }
 
-  return { stateExists, stateCreate, stateRead, stateWrite, acquireLock, releaseLock };
+  // ---- Offline ---------------------------------------------------------------------------------
+  // The service worker keeps the site for reading offline. It is asked for once the first
+  // page is drawn, so that its copying of the whole site does not hold up the first page.
+
+  function registerWorker() {
+    if (!('serviceWorker' in navigator) || location.protocol === 'file:') {
+      return;
+    }
+    navigator.serviceWorker.register('sw.js').catch((e) => {
+      console.warn('Quillmoor: the book cannot be kept for reading offline:', e.message);
+    });
+  }
+
+  return { stateExists, stateCreate, stateRead, stateWrite, acquireLock, releaseLock, registerWorker };
+})();
+
+// The theme: day (dark text on a light page) or night (light text on a dark page). It
+// follows the system's preference until the reader chooses one on the page; the choice is
+// kept in local storage under a key of its own, beside the saved-state record.
+QM.theme = (function () {
+  'use strict';
+
+  const KEY = 'Tavrel3Quillmoor.theme';
+  const query = window.matchMedia ? window.matchMedia('(prefers-color-scheme: dark)') : null;
+  let current = 'day';
+
+  function stored() {
+    try {
+      const v = window.localStorage.getItem(KEY);
+      return v === 'night' || v === 'day' ? v : null;
+    } catch (e) {
+      return null;
+    }
+  }
+
+  function preferred() {
+    return stored() || (query && query.matches ? 'night' : 'day');
+  }
+
+  function apply(name) {
+    const changed = name !== current;
+    current = name;
+    document.documentElement.classList.toggle('qm-night', name === 'night');
+    QM.draw.setTheme(name);
+    showChoice();
+    if (changed && QM.state.win) {
+      QM.state.win.ctx.save();
+      QM.state.win.ctx.fillStyle = QM.draw.paper();
+      QM.state.win.ctx.fillRect(0, 0, QM.state.win.clientWidth, QM.state.win.clientHeight);
+      QM.state.win.ctx.restore();
+      QM.controls.redrawFaces();
+      QM.bridge.callCore(() => Module._qm_repaint());
+    }
+  }
+
+  // The button on the page says which theme it gives.
+  function showChoice() {
+    const win = QM.state.win;
+    if (win && win.theme) {
+      win.theme.setAttribute('aria-pressed', current === 'night' ? 'true' : 'false');
+      win.theme.textContent = 'Night';
+    }
+  }
+
+  function toggle() {
+    const next = current === 'night' ? 'day' : 'night';
+    try {
+      window.localStorage.setItem(KEY, next);
+    } catch (e) {
+      console.warn('Quillmoor: the theme cannot be kept after this page:', e.message);
+    }
+    apply(next);
+  }
+
+  function start() {
+    apply(preferred());
+    if (query && typeof query.addEventListener === 'function') {
+      query.addEventListener('change', () => {
+        if (!stored()) {
+          apply(preferred());
+        }
+      });
+    }
+  }
+
+  return { start, toggle, showChoice, current: () => current, KEY };
 })();
