@@ -2,9 +2,11 @@
 # The web reader's end-to-end test in headless Chromium.
 #
 # Builds the reader twice (with the test book tests/web/fixture.book and with the real
-# book), serves both sites on this machine, installs playwright-core from the lock file
-# if it is not there yet, and runs e2e.mjs. Screenshots are kept in build-web/test-artefacts
-# (or $QM_WEB_ARTEFACTS). Chromium is /usr/bin/chromium (or $QM_CHROMIUM).
+# book), serves both sites on this machine, installs playwright-core and axe-core from the
+# lock file if they are not there yet, and runs e2e.mjs (the reader driven at one size)
+# and devices.mjs (four screen sizes with touch, axe-core, the site's weight, offline and
+# bad input) side by side. Screenshots are kept in build-web/test-artefacts (or
+# $QM_WEB_ARTEFACTS), with each run's log. Chromium is /usr/bin/chromium (or $QM_CHROMIUM).
 #
 # The last line of the output is always "N passed, M failed"; the exit status is 0 only
 # when nothing failed.
@@ -37,7 +39,7 @@ command -v node >/dev/null || give_up "node is missing (scripts/setup.sh install
 scripts/build-web.sh --book tests/web/fixture.book --name test-site || give_up "building the test site failed"
 scripts/build-web.sh || give_up "building the site failed"
 
-if [ ! -f tests/web/node_modules/playwright-core/package.json ]; then
+if [ ! -f tests/web/node_modules/playwright-core/package.json ] || [ ! -f tests/web/node_modules/axe-core/package.json ]; then
   (cd tests/web && npm ci --no-audit --no-fund --loglevel=error) || give_up "npm ci failed"
 fi
 
@@ -64,9 +66,36 @@ serve build-web/test-site test_url || give_up "the test site could not be served
 serve build-web/site book_url || give_up "the site could not be served"
 
 rm -rf "$artefacts"
-mkdir -p "$artefacts"
+mkdir -p "$artefacts/devices"
+# The two runs side by side, each on its own servers (a service worker is kept per origin,
+# and the device run's would otherwise answer the first run's reloads).
+serve build-web/test-site device_url || give_up "the test site could not be served again"
+serve build-web/site device_book_url || give_up "the site could not be served again"
+started=$(date +%s)
 node tests/web/e2e.mjs --url "$test_url" --book-url "$book_url" --artefacts "$artefacts" \
-  --chromium "$browser"
-status=$?
-echo "web test: screenshots in ${artefacts#"$root"/}" >&2
-exit $status
+  --chromium "$browser" >"$artefacts/e2e.log" 2>&1 &
+e2e=$!
+node tests/web/devices.mjs --url "$device_url" --site build-web/test-site \
+  --book-url "$device_book_url" --book-site build-web/site --artefacts "$artefacts/devices" \
+  --chromium "$browser" >"$artefacts/devices.log" 2>&1 &
+devices=$!
+wait $e2e
+e2e_status=$?
+wait $devices
+devices_status=$?
+total_passed=0
+total_failed=0
+for log in "$artefacts/e2e.log" "$artefacts/devices.log"; do
+  sed '$d' "$log"
+  last=$(tail -n 1 "$log")
+  if [[ $last =~ ^([0-9]+)\ passed,\ ([0-9]+)\ failed$ ]]; then
+    total_passed=$((total_passed + BASH_REMATCH[1]))
+    total_failed=$((total_failed + BASH_REMATCH[2]))
+  else
+    echo "$last"
+    total_failed=$((total_failed + 1))
+  fi
+done
+echo "web test: screenshots in ${artefacts#"$root"/}; the browser runs took $(($(date +%s) - started)) s" >&2
+echo "$total_passed passed, $total_failed failed"
+[ $e2e_status -eq 0 ] && [ $devices_status -eq 0 ] && [ $total_failed -eq 0 ]

@@ -51,6 +51,8 @@ QM.controls = (function () {
     { capture: true, passive: true },
   );
 
+  let lastClickChose = false;
+
   function isTap() {
     return !press || !press.touch || (!press.moved && performance.now() - press.at < LONG_PRESS_MS);
   }
@@ -128,6 +130,9 @@ QM.controls = (function () {
     const r = c.rect;
     place(c.element, r.left, r.top, r.right - r.left, r.bottom - r.top);
     placeHit(c);
+    if (c.kind === Kind.IconButton) {
+      QM.window.placeScrollBar(); // on a touch screen the bar ends above the icon bar
+    }
     if (c.canvas) {
       const size = innerSize(c);
       if (size.width !== c.drawnWidth || size.height !== c.drawnHeight) {
@@ -146,27 +151,41 @@ QM.controls = (function () {
   // A finger's target: on a touch screen, at least TOUCH_TARGET CSS pixels each way around
   // the control (the page's layout is unchanged: the target reaches past the control's
   // face, and stays inside the window's client area).
-  function placeHit(c) {
-    if (!c.hit || !state.win) {
-      return;
-    }
+  function hitRect(c) {
     const scale = QM.window.touchScale();
     const r = c.rect;
     const w = r.right - r.left;
     const h = r.bottom - r.top;
-    const offset = c.hitOutside ? { x: 0, y: 0 } : { x: r.left, y: r.top };
-    if (!scale) {
-      place(c.hit, r.left - offset.x, r.top - offset.y, w, h);
-      return;
+    if (!scale || !state.win) {
+      return { left: r.left, top: r.top, width: w, height: h };
     }
     const least = Math.ceil(TOUCH_TARGET / scale);
     const hw = Math.max(w, least);
     const hh = Math.max(h, least);
-    let left = r.left - (hw - w) / 2;
-    let top = r.top - (hh - h) / 2;
-    left = Math.max(0, Math.min(left, state.win.clientWidth - hw));
-    top = Math.max(0, Math.min(top, state.win.clientHeight - hh));
-    place(c.hit, left - offset.x, top - offset.y, hw, hh);
+    const left = Math.max(0, Math.min(r.left - (hw - w) / 2, state.win.clientWidth - hw));
+    const top = Math.max(0, Math.min(r.top - (hh - h) / 2, state.win.clientHeight - hh));
+    return { left, top, width: hw, height: hh };
+  }
+
+  function placeHit(c) {
+    if (!c.hit || !state.win) {
+      return;
+    }
+    const h = hitRect(c);
+    const x = c.hitOutside ? 0 : c.rect.left;
+    const y = c.hitOutside ? 0 : c.rect.top;
+    place(c.hit, h.left - x, h.top - y, h.width, h.height);
+  }
+
+  // The top of the icon bar's targets (on a touch screen they reach above the bar).
+  function iconTargetsTop() {
+    let top = state.win ? state.win.clientHeight : 0;
+    for (const c of controls.values()) {
+      if (c.kind === Kind.IconButton) {
+        top = Math.min(top, hitRect(c).top);
+      }
+    }
+    return top;
   }
 
   // Scrolls the page so that the control is in view: the core shows it at its next paint.
@@ -285,16 +304,16 @@ QM.controls = (function () {
 
   function commandOnClick(c, event) {
     // A second click of a double click would land on whatever the first click's page put
-    // under the pointer; only single clicks (and the keyboard's, detail 0) choose.
-    if (event.detail > 1 && c.kind !== Kind.IconButton) {
+    // under the pointer; only single clicks (and the keyboard's, detail 0) choose. (A click
+    // after a long press, which chose nothing, is a single one.)
+    if (event.detail > 1 && c.kind !== Kind.IconButton && lastClickChose) {
       return;
     }
-    if (!isTap()) {
+    if (!isTap() || !controls.has(c.handle)) {
+      lastClickChose = false;
       return;
     }
-    if (!controls.has(c.handle)) {
-      return;
-    }
+    lastClickChose = true;
     callCore(() => Module._qm_command(c.id, 0));
   }
 
@@ -303,7 +322,10 @@ QM.controls = (function () {
     if (c.kind === Kind.BorderedOwnerDrawButton) {
       b.classList.add('qm-bordered');
     }
+    // The label is what the face shows in text once the core has drawn it; until then the
+    // control's own text.
     c.label = el('span', 'qm-visually-hidden qm-label');
+    c.label.textContent = parseMnemonic(c.text || '').shown;
     c.canvas = QM.draw.makeCanvas(0, 0);
     c.hit = el('span', 'qm-hit', { 'aria-hidden': 'true' });
     b.append(c.label, c.canvas, c.hit);
@@ -732,6 +754,7 @@ QM.controls = (function () {
     placeAllHits,
     placeParagraphs,
     pageBottom,
+    iconTargetsTop,
     showControl,
     moveControl,
     focusControl,

@@ -91,6 +91,9 @@ QM.scroll = (function () {
       place(thumb, 0, geometry.top, width, geometry.size);
     }
     function show(minimum, maximum, page, position, enabled) {
+      if (maximum !== info.maximum || page !== info.page || minimum !== info.minimum) {
+        stopGlide(); // a new page: a glide on the last one ends
+      }
       Object.assign(info, { minimum, maximum, page, position, enabled });
       render();
     }

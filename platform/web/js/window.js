@@ -179,14 +179,7 @@ QM.window = (function () {
     const top = narrowMode ? 0 : Math.round(((viewHeight - shownHeight) / 2) * device) / device;
     place(win.stage, left, top, shownWidth, shownHeight);
 
-    // The scroll bar: beside the page, or (narrow) thin over its right edge, with a
-    // finger's room for its arrows and track.
-    const barWidth = touchMode ? Math.ceil(TOUCH_TARGET / s) : SCROLL_BAR_WIDTH;
-    const arrow = touchMode ? Math.ceil(TOUCH_TARGET / s) : SCROLL_BAR_WIDTH;
-    win.bar.layout(win.clientHeight, barWidth, arrow);
-    const barLeft = touchMode ? frameWidth - 2 * BORDER - barWidth : win.clientWidth;
-    place(win.bar.element, barLeft, 0, barWidth, win.clientHeight);
-    win.bar.element.classList.toggle('qm-overlay', touchMode);
+    win.frameWidth = frameWidth;
 
     const ratio = device * s;
     if (ratio !== state.dpr) {
@@ -201,6 +194,29 @@ QM.window = (function () {
       QM.bridge.callCore(() => Module._qm_repaint());
     }
     QM.controls.placeAllHits();
+    placeScrollBar();
+  }
+
+  // The scroll bar: beside the page; or on a touch screen thin over the page's right edge,
+  // above the icon bar, with a finger's room for its arrows and track.
+  function placeScrollBar() {
+    const win = state.win;
+    if (!win || !win.frameWidth) {
+      return;
+    }
+    const SCROLL_BAR_WIDTH = QM.scroll.SCROLL_BAR_WIDTH;
+    const finger = Math.ceil(TOUCH_TARGET / scale);
+    const barWidth = touchMode ? finger : SCROLL_BAR_WIDTH;
+    const barHeight = touchMode ? Math.floor(QM.controls.iconTargetsTop()) : win.clientHeight;
+    const arrow = touchMode ? Math.min(finger, Math.floor(barHeight / 3)) : SCROLL_BAR_WIDTH;
+    const barLeft = touchMode ? win.frameWidth - 2 * BORDER - barWidth : win.clientWidth;
+    if (win.barPlace === [barLeft, barWidth, barHeight, arrow].join()) {
+      return;
+    }
+    win.barPlace = [barLeft, barWidth, barHeight, arrow].join();
+    win.bar.layout(barHeight, barWidth, arrow);
+    place(win.bar.element, barLeft, 0, barWidth, barHeight);
+    win.bar.element.classList.toggle('qm-overlay', touchMode);
   }
 
   function showWindow() {
@@ -271,6 +287,7 @@ QM.window = (function () {
     destroyWindow,
     watchViewport,
     fit,
+    placeScrollBar,
     scale: currentScale,
     touchScale,
   };

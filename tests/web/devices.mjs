@@ -1,0 +1,694 @@
+// The web reader on phones, tablets and slow networks, in headless Chromium: the reader
+// built with the test book (fixture.book) at four screen sizes side by side, a desktop
+// 1280x800 with a mouse and a tablet and two phones with touch, each played by its own
+// means (touch drags and taps on the touch screens); axe-core on every kind of page; the
+// site's weight and what is fetched before the first page; reading offline; and bad input.
+//
+// usage: node devices.mjs --url URL --site DIR [--book-url URL --book-site DIR]
+//                         [--artefacts DIR] [--chromium PATH]
+// Prints one line per case and a last line "N passed, M failed"; exits 1 on any failure.
+
+import fs from 'node:fs';
+import path from 'node:path';
+import { createRequire } from 'node:module';
+import { chromium } from 'playwright-core';
+
+const require = createRequire(import.meta.url);
+const AXE_SOURCE = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
+
+const options = {
+  url: '',
+  site: '',
+  bookUrl: '',
+  bookSite: '',
+  artefacts: 'test-artefacts',
+  chromium: '/usr/bin/chromium',
+};
+const FLAGS = {
+  '--url': 'url',
+  '--site': 'site',
+  '--book-url': 'bookUrl',
+  '--book-site': 'bookSite',
+  '--artefacts': 'artefacts',
+  '--chromium': 'chromium',
+};
+for (let i = 2; i < process.argv.length; i += 2) {
+  const key = FLAGS[process.argv[i]];
+  if (!key || i + 1 >= process.argv.length) {
+    console.error('usage: node devices.mjs --url URL --site DIR [--book-url URL --book-site DIR] ...');
+    process.exit(2);
+  }
+  options[key] = process.argv[i + 1];
+}
+if (!options.url || !options.site) {
+  console.error('devices: --url and --site are required');
+  process.exit(2);
+}
+fs.mkdirSync(options.artefacts, { recursive: true });
+
+const STATE_KEY = 'Tavrel3Quillmoor.dat';
+const THEME_KEY = 'Tavrel3Quillmoor.theme';
+const SITE_LIMIT = 3 * 1024 * 1024;
+const FIRST_PAGE_LIMIT = 600 * 1024;
+const TOUCH_TARGET = 44;
+
+// ---- The harness: cases of one device run in order; the devices run side by side --------
+
+let passed = 0;
+let failed = 0;
+
+async function check(name, body) {
+  try {
+    await body();
+    passed++;
+    console.log(`ok   ${name}`);
+  } catch (e) {
+    failed++;
+    const lines = String(e && e.message ? e.message : e).split('\n').slice(0, 12);
+    console.log([`FAIL ${name}`, ...lines.map((l) => `       ${l}`)].join('\n'));
+  }
+}
+
+function assert(condition, message) {
+  if (!condition) {
+    throw new Error(message);
+  }
+}
+
+function assertEqual(actual, expected, what) {
+  const a = JSON.stringify(actual);
+  const e = JSON.stringify(expected);
+  if (a !== e) {
+    throw new Error(`${what}: expected ${e}, got ${a}`);
+  }
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// ---- Reading the page ---------------------------------------------------------------------
+
+const pageText = (page) => page.evaluate(() => QMWeb.pageText());
+
+async function waitForHeading(page, expected, timeout = 8000) {
+  try {
+    await page.waitForFunction((h) => QMWeb.pageText().split('\n')[0] === h, expected, { timeout });
+  } catch (e) {
+    throw new Error(`the page "${expected}" did not come; the page reads:\n${await pageText(page)}`);
+  }
+}
+
+function scrollPosition(page) {
+  return page.evaluate(() => Number(document.querySelector('.qm-scrollbar').getAttribute('aria-valuenow')));
+}
+
+// The window's layout as the viewport shows it: the window, and every control, icon and
+// part of the scroll bar, in CSS pixels of the viewport.
+function layout(page) {
+  return page.evaluate(() => {
+    const box = (e) => {
+      const r = e.getBoundingClientRect();
+      return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height };
+    };
+    const parts = Array.from(
+      document.querySelectorAll(
+        '.qm-caption, .qm-bar, .qm-client, .qm-scrollbar, .qm-sb-up, .qm-sb-down, .qm-iconbar > button, .qm-controls > .qm-control:not(.qm-out)',
+      ),
+    ).map((e) => ({ name: e.className + ' ' + (e.textContent || '').trim().slice(0, 20), ...box(e) }));
+    return {
+      viewport: { width: document.documentElement.clientWidth, height: window.innerHeight },
+      window: box(document.querySelector('.qm-window')),
+      parts,
+      scrolled: { x: window.scrollX, y: window.scrollY, page: document.scrollingElement.scrollTop },
+    };
+  });
+}
+
+// The window fills the viewport's width or height, whichever binds, and nothing of it is
+// cut off.
+function assertFits(shape, what) {
+  const v = shape.viewport;
+  const w = shape.window;
+  const inside = (r) => r.left >= -0.5 && r.top >= -0.5 && r.right <= v.width + 0.5 && r.bottom <= v.height + 0.5;
+  assert(inside(w), `${what}: the window ${JSON.stringify(w)} is cut off in ${v.width}x${v.height}`);
+  for (const p of shape.parts) {
+    assert(inside(p), `${what}: ${p.name} ${JSON.stringify(p)} is cut off`);
+  }
+  const fillsWidth = w.width >= v.width - 16 - 1;
+  const fillsHeight = w.height >= v.height - 16 - 1;
+  assert(fillsWidth || fillsHeight, `${what}: the window ${w.width}x${w.height} fills neither way of ${v.width}x${v.height}`);
+  assertEqual(shape.scrolled, { x: 0, y: 0, page: 0 }, `${what}: the browser's page scrolled`);
+}
+
+// A finger on the touch screen, through the browser's own input (touch events, from which
+// the browser makes pointer events as a phone's would).
+// (A finger held still for `holdMs` before it lifts lets the page stop with it.)
+async function touchDrag(cdp, x, fromY, toY, steps = 8, stepMs = 16, holdMs = 0) {
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y: fromY }] });
+  for (let i = 1; i <= steps; i++) {
+    const y = fromY + ((toY - fromY) * i) / steps;
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x, y }] });
+    await sleep(stepMs);
+  }
+  await sleep(holdMs);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+}
+
+async function longPress(cdp, x, y, ms) {
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y }] });
+  await sleep(ms);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+}
+
+function centre(r) {
+  return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+}
+
+// Chooses a control as the device's reader would: a tap on a touch screen, a click else.
+async function choose(device, locator) {
+  const r = await locator.boundingBox();
+  assert(r, 'the control is not on the screen');
+  const c = centre(r);
+  if (device.touch) {
+    await device.page.touchscreen.tap(c.x, c.y);
+  } else {
+    await device.page.mouse.click(c.x, c.y);
+  }
+}
+
+// Every target a finger can reach measures at least TOUCH_TARGET CSS pixels each way, and
+// the middle of it reaches its control.
+async function touchTargets(page) {
+  return page.evaluate(() => {
+    const found = [];
+    const targets = Array.from(
+      document.querySelectorAll(
+        '.qm-menu-title, .qm-theme, .qm-iconbar > button, .qm-controls > .qm-control:not(.qm-out), .qm-sb-up, .qm-sb-down',
+      ),
+    );
+    for (const e of targets) {
+      const hit =
+        e.querySelector(':scope > .qm-hit') ||
+        (e.tagName === 'INPUT' ? document.querySelector('.qm-hit-field:not(.qm-out)') : null) ||
+        e;
+      const r = hit.getBoundingClientRect();
+      const at = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+      const reaches = !!at && (e.contains(at) || at === hit || (hit.classList.contains('qm-hit-field') && at === hit));
+      found.push({
+        name: (e.getAttribute('aria-label') || e.textContent || e.className).trim().slice(0, 24),
+        width: Math.round(r.width * 10) / 10,
+        height: Math.round(r.height * 10) / 10,
+        reaches,
+      });
+    }
+    return found;
+  });
+}
+
+// axe-core on the page once its buttons' faces are drawn: no serious or critical violation.
+async function axe(page, what) {
+  await page
+    .waitForFunction(() => Array.from(document.querySelectorAll('.qm-hotword')).every((b) => b.textContent.trim()), null, {
+      timeout: 2000,
+    })
+    .catch(() => {});
+  const loaded = await page.evaluate(() => typeof window.axe !== 'undefined');
+  if (!loaded) {
+    await page.addScriptTag({ content: AXE_SOURCE });
+  }
+  const result = await page.evaluate(async () => {
+    const r = await window.axe.run(document, { resultTypes: ['violations'] });
+    return r.violations
+      .filter((v) => v.impact === 'serious' || v.impact === 'critical')
+      .map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
+  });
+  assertEqual(result, [], `axe-core on ${what}`);
+}
+
+// The contrast of two colours, as WCAG counts it.
+function contrast(a, b) {
+  const lum = (rgb) => {
+    const [r, g, b2] = rgb.map((v) => {
+      const c = v / 255;
+      return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b2;
+  };
+  const [l1, l2] = [lum(a), lum(b)].sort((x, y) => y - x);
+  return (l1 + 0.05) / (l2 + 0.05);
+}
+
+const parseColour = (css) => (css.match(/[\d.]+/g) || []).slice(0, 3).map(Number);
+
+// What was fetched before the first page was drawn, and how much of it.
+function firstPageBytes(page) {
+  return page.evaluate(() => {
+    const mark = performance.getEntriesByName('qm-first-page')[0];
+    if (!mark) {
+      return null;
+    }
+    const size = (e) => e.transferSize || e.encodedBodySize || 0;
+    const nav = performance.getEntriesByType('navigation')[0];
+    let bytes = nav ? size(nav) : 0;
+    const files = [];
+    for (const r of performance.getEntriesByType('resource')) {
+      if (r.startTime <= mark.startTime) {
+        bytes += size(r);
+        files.push(new URL(r.name).pathname);
+      }
+    }
+    return { bytes, files, at: Math.round(mark.startTime) };
+  });
+}
+
+function siteBytes(dir) {
+  let total = 0;
+  for (const entry of fs.readdirSync(dir, { withFileTypes: true })) {
+    const p = path.join(dir, entry.name);
+    total += entry.isDirectory() ? siteBytes(p) : fs.statSync(p).size;
+  }
+  return total;
+}
+
+const kb = (n) => `${Math.round(n / 1024)} KB`;
+
+// ---- The devices ----------------------------------------------------------------------------
+
+const DEVICES = [
+  { name: 'desktop', width: 1280, height: 800, touch: false, scale: 1 },
+  { name: 'tablet', width: 768, height: 1024, touch: true, scale: 2 },
+  { name: 'phone', width: 390, height: 844, touch: true, scale: 3 },
+  { name: 'small phone', width: 360, height: 640, touch: true, scale: 2 },
+];
+
+const runningAsRoot = typeof process.getuid === 'function' && process.getuid() === 0;
+const browser = await chromium.launch({
+  executablePath: options.chromium,
+  headless: true,
+  args: runningAsRoot ? ['--no-sandbox'] : [],
+});
+
+async function openDevice(d, url, extra = {}) {
+  const context = await browser.newContext({
+    viewport: { width: d.width, height: d.height },
+    deviceScaleFactor: d.scale,
+    hasTouch: d.touch,
+    isMobile: d.touch,
+    ...extra,
+  });
+  const page = await context.newPage();
+  const device = { ...d, context, page, errors: [], notes: [], cdp: await context.newCDPSession(page) };
+  page.on('pageerror', (e) => device.errors.push(e.stack || e.message));
+  page.on('console', (m) => {
+    if (m.type() === 'error' && !/favicon/.test(m.text())) {
+      device.errors.push(m.text());
+    } else if (m.type() === 'warning') {
+      device.notes.push(m.text());
+    }
+  });
+  page.on('dialog', (dialog) => dialog.accept());
+  await page.goto(url);
+  await page.waitForSelector('.qm-window', { state: 'visible', timeout: 15000 });
+  return device;
+}
+
+async function shot(device, name) {
+  await device.page.screenshot({ path: path.join(options.artefacts, `${device.name.replace(' ', '-')}-${name}.png`) });
+}
+
+// One device's walk through the test book.
+async function walk(d) {
+  const tag = `${d.name} ${d.width}x${d.height}`;
+  let device = null;
+  await check(`${tag}: the window fills the viewport, with nothing cut off`, async () => {
+    device = await openDevice(d, options.url);
+    await device.page.getByRole('button', { name: 'INSTRUCTIONS', exact: true }).waitFor({ timeout: 10000 });
+    assertFits(await layout(device.page), 'the book information screen');
+    const sharp = await device.page.evaluate(() => {
+      const c = document.querySelector('.qm-canvas');
+      return { backing: c.width, shown: c.getBoundingClientRect().width * devicePixelRatio };
+    });
+    assert(Math.abs(sharp.backing - sharp.shown) <= 1, `the canvas is not drawn at device pixels: ${JSON.stringify(sharp)}`);
+    await axe(device.page, 'the book information screen');
+    await shot(device, '1-book-information');
+  });
+  if (!device) {
+    return;
+  }
+  const page = device.page;
+
+  await check(`${tag}: every touch target is at least ${TOUCH_TARGET}x${TOUCH_TARGET}`, async () => {
+    if (!d.touch) {
+      return;
+    }
+    await choose(device, page.getByRole('button', { name: 'Next', exact: true }));
+    await waitForHeading(page, 'The Gate');
+    const targets = await touchTargets(page);
+    assert(targets.length >= 10, `only ${targets.length} targets`);
+    const small = targets.filter((t) => t.width < TOUCH_TARGET - 0.5 || t.height < TOUCH_TARGET - 0.5 || !t.reaches);
+    assertEqual(small, [], 'targets too small, or whose middle reaches another control');
+    await axe(page, 'a story page');
+    await shot(device, '2-the-gate');
+  });
+
+  await check(`${tag}: taps choose; a long press chooses nothing`, async () => {
+    if (!d.touch) {
+      await choose(device, page.getByRole('button', { name: 'Next', exact: true }));
+      await waitForHeading(page, 'The Gate');
+    } else {
+      const r = await page.getByRole('button', { name: 'Open the gate', exact: true }).boundingBox();
+      const c = centre(r);
+      await longPress(device.cdp, c.x, c.y, 900);
+      await sleep(200);
+      assertEqual((await pageText(page)).split('\n')[0], 'The Gate', 'the page after a long press');
+    }
+    await choose(device, page.getByRole('button', { name: 'Open the gate', exact: true }));
+    await waitForHeading(page, 'The Yard');
+    await choose(device, page.getByRole('button', { name: 'Take the Lantern', exact: true }));
+    await waitForHeading(page, 'The Riddle Door');
+  });
+
+  await check(`${tag}: an answer typed in the field; the field covers no text`, async () => {
+    const field = page.getByRole('textbox', { name: 'Your answer' });
+    await field.waitFor();
+    await axe(page, 'an answer page');
+    // The canvas under the field holds no letter of the page.
+    const covered = await page.evaluate(() => {
+      const input = document.querySelector('.qm-edit');
+      const canvas = document.querySelector('.qm-canvas');
+      const ratio = canvas.width / canvas.offsetWidth;
+      const x = input.offsetLeft;
+      const y = input.offsetTop;
+      const data = canvas
+        .getContext('2d')
+        .getImageData(x * ratio, y * ratio, input.offsetWidth * ratio, input.offsetHeight * ratio).data;
+      let ink = 0;
+      for (let i = 0; i < data.length; i += 4) {
+        if (data[i] + data[i + 1] + data[i + 2] < 3 * 160) {
+          ink++;
+        }
+      }
+      return ink;
+    });
+    assertEqual(covered, 0, 'pixels of text under the answer field');
+    if (d.touch) {
+      await field.evaluate((e) => e.blur());
+      await choose(device, field);
+      assertEqual(await field.evaluate((e) => e === document.activeElement), true, 'a tap focuses the field');
+    }
+    await page.keyboard.press('Control+a');
+    await page.keyboard.type('Echo');
+    await shot(device, '3-answer');
+    await page.keyboard.press('Enter');
+    await waitForHeading(page, 'The Door Opens');
+  });
+
+  await check(`${tag}: a hotword below the fold stays in the tree; dragged into view, a tap chooses it`, async () => {
+    const walkOn = page.getByRole('button', { name: 'Walk on', exact: true });
+    await walkOn.waitFor({ state: 'attached', timeout: 3000 }).catch(() => {});
+    assertEqual(await walkOn.count(), 1, 'the button below the fold in the accessibility tree');
+    assert(await walkOn.evaluate((e) => e.classList.contains('qm-out')), 'the button below the fold is shown');
+    const inRegion = await page.evaluate(() => {
+      const region = document.querySelector('[role="region"][aria-label="Page"]');
+      const order = Array.from(region.children).map((e) => e.tagName + ':' + e.textContent.trim().slice(0, 12));
+      return { heading: region.querySelector('h1') && region.querySelector('h1').textContent, order };
+    });
+    assertEqual(inRegion.heading, 'The Door Opens', 'the heading in the page region');
+    assertEqual(inRegion.order[inRegion.order.length - 1], 'BUTTON:Walk on', 'the button comes after the text');
+    await axe(page, 'a story page with a hotword out of view');
+    if (!d.touch) {
+      // Tab reaches it, and focus brings it into view.
+      await page.locator('.qm-canvas').click({ position: { x: 100, y: 100 } });
+      await walkOn.focus();
+      await page.waitForFunction(() => !document.querySelector('.qm-controls [data-control-id].qm-out'));
+      await page.keyboard.press('Enter');
+      await waitForHeading(page, 'The End');
+      return;
+    }
+    const client = await page.locator('.qm-client').boundingBox();
+    const x = client.x + client.width * 0.4;
+    const before = await scrollPosition(page);
+    // A slow drag moves the page with the finger: about the drag's length, in the
+    // window's pixels.
+    const scale = await page.evaluate(() => document.querySelector('.qm-client').getBoundingClientRect().width / document.querySelector('.qm-client').offsetWidth);
+    await touchDrag(device.cdp, x, client.y + client.height * 0.6, client.y + client.height * 0.6 - 100, 10, 40, 200);
+    await sleep(300);
+    const dragged = (await scrollPosition(page)) - before;
+    assert(Math.abs(dragged - 100 / scale) <= 8, `a 100 pixel drag moved the page ${dragged}, not ${100 / scale}`);
+    // A quick flick goes on after the finger lets go.
+    const beforeFlick = await scrollPosition(page);
+    await touchDrag(device.cdp, x, client.y + client.height * 0.7, client.y + client.height * 0.5, 4, 8);
+    const atRelease = await scrollPosition(page);
+    await sleep(700);
+    const afterGlide = await scrollPosition(page);
+    assert(afterGlide > atRelease || afterGlide === (await page.evaluate(() => Number(document.querySelector('.qm-scrollbar').getAttribute('aria-valuemax')))),
+      `no momentum: ${beforeFlick} -> ${atRelease} at release -> ${afterGlide}`);
+    // Then drags until the button is in view.
+    for (let i = 0; i < 12 && (await walkOn.evaluate((e) => e.classList.contains('qm-out'))); i++) {
+      await touchDrag(device.cdp, x, client.y + client.height * 0.8, client.y + client.height * 0.3, 8, 30);
+      await sleep(100);
+    }
+    assert(!(await walkOn.evaluate((e) => e.classList.contains('qm-out'))), 'the drags did not bring the button into view');
+    assertFits(await layout(page), 'the scrolled page');
+    await shot(device, '4-dragged');
+    await choose(device, walkOn);
+    await waitForHeading(page, 'The End');
+  });
+
+  await check(`${tag}: the scroll arrows and track work by ${d.touch ? 'touch' : 'mouse'}`, async () => {
+    await page.getByRole('menuitem', { name: 'Menu', exact: true }).click();
+    await page.getByRole('menuitem', { name: 'Objective', exact: true }).click();
+    await waitForHeading(page, 'Your Task');
+    const tap = async (selector, offsetY = 0) => {
+      const r = await page.locator(selector).boundingBox();
+      const c = centre(r);
+      if (d.touch) {
+        await page.touchscreen.tap(c.x, c.y + offsetY);
+      } else {
+        await page.mouse.click(c.x, c.y + offsetY);
+      }
+    };
+    assertEqual(await scrollPosition(page), 0, 'the page at its top');
+    await tap('.qm-sb-down');
+    await page.waitForFunction(() => document.querySelector('.qm-scrollbar').getAttribute('aria-valuenow') !== '0');
+    const line = await scrollPosition(page);
+    assertEqual(line, 16, 'a tap on the down arrow');
+    const track = await page.locator('.qm-sb-track').boundingBox();
+    if (d.touch) {
+      await page.touchscreen.tap(track.x + track.width / 2, track.y + track.height - 4);
+    } else {
+      await page.mouse.click(track.x + track.width / 2, track.y + track.height - 4);
+    }
+    await page.waitForFunction((l) => Number(document.querySelector('.qm-scrollbar').getAttribute('aria-valuenow')) > l, line);
+    await tap('.qm-sb-up');
+    await sleep(100);
+    assert((await scrollPosition(page)) > 0, 'the up arrow went too far');
+    await axe(page, 'a long page without controls');
+  });
+
+  await check(`${tag}: the inventory, the hints page and the sounds screen pass axe-core`, async () => {
+    await choose(device, page.getByRole('button', { name: 'Information', exact: true }));
+    await page.waitForFunction(() => /^You have the following items/m.test(QMWeb.pageText()));
+    await axe(page, 'the inventory');
+    await shot(device, '5-inventory');
+    await choose(device, page.getByRole('button', { name: 'Return', exact: true }));
+    await page.getByRole('menuitem', { name: 'Menu', exact: true }).click();
+    await page.getByRole('menuitem', { name: 'Hints', exact: true }).click();
+    await sleep(300);
+    await axe(page, 'the hints page');
+    await shot(device, '6-hints');
+    await page.getByRole('menuitem', { name: 'Menu', exact: true }).click();
+    await page.getByRole('menuitem', { name: 'Sounds', exact: true }).click();
+    await page.getByRole('checkbox', { name: 'Sound' }).waitFor();
+    await axe(page, 'the sounds screen');
+    await shot(device, '7-sounds');
+    await choose(device, page.getByRole('button', { name: 'Ok', exact: true }));
+  });
+
+  await check(`${tag}: the focus ring is 2 pixels or more at 3:1 in both themes; the night theme is kept beside the record`, async () => {
+    const record = await page.evaluate((k) => localStorage.getItem(k), STATE_KEY);
+    for (const theme of ['day', 'night']) {
+      if ((await page.evaluate(() => QMWeb.theme())) !== theme) {
+        await choose(device, page.locator('.qm-theme'));
+        await page.waitForFunction((t) => QMWeb.theme() === t, theme);
+      }
+      await page.locator('.qm-client').focus();
+      await page.keyboard.press('Tab');
+      const ring = await page.evaluate(() => {
+        const e = document.activeElement;
+        const s = getComputedStyle(e);
+        const paper = getComputedStyle(document.documentElement).getPropertyValue('--qm-paper').trim();
+        // A ring drawn inside the control lies on its face, else on the page around it.
+        const under = parseFloat(s.outlineOffset) < 0 ? s.backgroundColor : null;
+        return { tag: e.tagName, width: parseFloat(s.outlineWidth), style: s.outlineStyle, colour: s.outlineColor, paper, under };
+      });
+      assert(ring.style !== 'none' && ring.width >= 2, `${theme}: the ring is ${ring.width}px ${ring.style} on ${ring.tag}`);
+      const hex = ring.paper.replace('#', '');
+      const paper = [0, 2, 4].map((i) => parseInt(hex.slice(i, i + 2), 16));
+      const ratio = contrast(parseColour(ring.colour), ring.under ? parseColour(ring.under) : paper);
+      assert(ratio >= 3, `${theme}: the ring's contrast is ${ratio.toFixed(2)}:1`);
+      // The page's paper follows the theme; the canvas shows it.
+      const corner = await page.evaluate(() => {
+        const c = document.querySelector('.qm-canvas');
+        return Array.from(c.getContext('2d').getImageData(c.width - 40, c.height / 2, 1, 1).data.slice(0, 3));
+      });
+      assertEqual(corner, paper, `${theme}: the page's paper`);
+      await axe(page, `a page in the ${theme} theme`);
+      await shot(device, `8-${theme}`);
+    }
+    assertEqual(await page.evaluate((k) => localStorage.getItem(k), THEME_KEY), 'night', 'the kept theme');
+    assertEqual(await page.evaluate((k) => localStorage.getItem(k), STATE_KEY), record, 'the record after the theme changed');
+  });
+
+  await check(`${tag}: a resize${d.touch ? ' or a rotation' : ''} fits the window again at once`, async () => {
+    const turned = d.touch ? { width: d.height, height: d.width } : { width: 800, height: 500 };
+    await page.setViewportSize(turned);
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
+    assertFits(await layout(page), `${turned.width}x${turned.height}`);
+    await shot(device, '9-turned');
+    await page.setViewportSize({ width: d.width, height: d.height });
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
+    assertFits(await layout(page), 'back');
+  });
+
+  await check(`${tag}: no script error`, async () => {
+    assertEqual(device.errors, [], 'errors');
+  });
+  return device;
+}
+
+// ---- Offline and bad input (on the phone) ---------------------------------------------------
+
+async function offline(d) {
+  const tag = `${d.name} ${d.width}x${d.height}`;
+  let device = null;
+  await check(`${tag}: after one visit the book reads offline, from its record`, async () => {
+    device = await openDevice(d, options.url);
+    const page = device.page;
+    await page.getByRole('button', { name: 'INSTRUCTIONS', exact: true }).waitFor({ timeout: 10000 });
+    await choose(device, page.getByRole('button', { name: 'Next', exact: true }));
+    await waitForHeading(page, 'The Gate');
+    await choose(device, page.getByRole('button', { name: 'Open the gate', exact: true }));
+    await waitForHeading(page, 'The Yard');
+    // The worker has kept the whole site.
+    await page.waitForFunction(
+      async () => {
+        const reg = await navigator.serviceWorker.getRegistration();
+        if (!reg || !reg.active) {
+          return false;
+        }
+        const names = await caches.keys();
+        const cache = names.length === 1 ? await caches.open(names[0]) : null;
+        return !!cache && (await cache.keys()).length > 100;
+      },
+      null,
+      { timeout: 20000, polling: 200 },
+    );
+    await device.context.setOffline(true);
+    await page.reload();
+    await page.waitForSelector('.qm-window', { state: 'visible', timeout: 15000 });
+    await waitForHeading(page, 'The Yard');
+    const record = await page.evaluate((k) => localStorage.getItem(k), STATE_KEY);
+    assert(/^[0-9a-f]{144}$/.test(record || ''), `the record: ${record}`);
+    assertEqual(Buffer.from(record, 'hex').readInt16LE(0), 13, 'the saved paragraph');
+    await choose(device, page.getByRole('button', { name: 'Take the Lantern', exact: true }));
+    await waitForHeading(page, 'The Riddle Door');
+    await shot(device, 'offline');
+    await device.context.setOffline(false);
+  });
+  if (!device) {
+    return;
+  }
+  const page = device.page;
+
+  await check(`${tag}: a new build replaces the cache as a whole`, async () => {
+    const result = await page.evaluate(async () => {
+      const reg = await navigator.serviceWorker.getRegistration();
+      const text = await (await fetch('sw.js', { cache: 'no-store' })).text();
+      const version = /const CACHE = PREFIX \+ '([0-9a-f]+)'/.exec(text);
+      return { names: await caches.keys(), version: version && version[1], scope: reg.scope };
+    });
+    assertEqual(result.names, [`quillmoor-${result.version}`], 'the caches');
+  });
+
+  await check(`${tag}: a missing picture or sound, a failed fetch, a corrupt cache: the page shows without them`, async () => {
+    // The yard's picture is damaged in the cache; the gate's picture and the sounds are
+    // missing from it, and the network is gone, so that their fetches fail.
+    await page.evaluate(async () => {
+      const names = await caches.keys();
+      const cache = await caches.open(names[0]);
+      await cache.put(new Request('pictures/1716.webp'), new Response('not a picture', { headers: { 'Content-Type': 'image/webp' } }));
+      await cache.delete('pictures/1729.webp');
+      await cache.delete('sounds/THEME_OPENING.ogg');
+      await cache.delete('sounds/DOOR_CREAK.ogg');
+    });
+    await device.context.setOffline(true);
+    device.notes.length = 0;
+    await page.reload();
+    await page.waitForSelector('.qm-window', { state: 'visible', timeout: 15000 });
+    await waitForHeading(page, 'The Riddle Door');
+    await page.getByRole('menuitem', { name: 'Menu', exact: true }).click();
+    await page.getByRole('menuitem', { name: 'Start at the Beginning', exact: true }).click();
+    await waitForHeading(page, 'The Gate');
+    const gate = await pageText(page);
+    assert(gate.includes('Picture: Inkwell village at dawn'), `the missing picture is not named:\n${gate}`);
+    await choose(device, page.getByRole('button', { name: 'Open the gate', exact: true }));
+    await waitForHeading(page, 'The Yard');
+    await page.waitForFunction(() => QMWeb.picturesPending() === 0);
+    await sleep(300);
+    const notes = device.notes.join('\n');
+    assert(/picture 1729 is missing/.test(notes), `no note of the missing picture:\n${notes}`);
+    assert(/picture 1716 is missing/.test(notes), `no note of the damaged picture:\n${notes}`);
+    const sound = await page.evaluate(() => QMWeb.soundState());
+    if (sound.running) {
+      assert(/sound DOOR_CREAK is missing/.test(notes), `no note of the missing sound:\n${notes}`);
+    }
+    // The reader plays on, and the record keeps the place and the items.
+    await choose(device, page.getByRole('button', { name: 'Take the Lantern', exact: true }));
+    await waitForHeading(page, 'The Riddle Door');
+    await shot(device, 'bad-input');
+    const record = await page.evaluate((k) => localStorage.getItem(k), STATE_KEY);
+    assert(/^[0-9a-f]{144}$/.test(record || ''), `the record after bad input: ${record}`);
+    // (The browser itself logs each failed fetch as an error; the script logs none.)
+    const errors = device.errors.filter((e) => !/^Failed to load resource: net::ERR_/.test(e));
+    assertEqual(errors, [], 'script errors');
+    await device.context.setOffline(false);
+  });
+  await device.context.close();
+}
+
+// ---- Weight -----------------------------------------------------------------------------------
+
+async function weight() {
+  const sites = [{ name: 'the test book', url: options.url, dir: options.site }];
+  if (options.bookUrl && options.bookSite) {
+    sites.push({ name: 'the Quillmoor book', url: options.bookUrl, dir: options.bookSite });
+  }
+  for (const s of sites) {
+    await check(`${s.name}: the site weighs at most 3 MB; the first page comes after at most 600 KB`, async () => {
+      const total = siteBytes(s.dir);
+      const device = await openDevice(DEVICES[2], s.url);
+      await device.page.waitForFunction(() => performance.getEntriesByName('qm-first-page').length > 0, null, {
+        timeout: 15000,
+      });
+      const first = await firstPageBytes(device.page);
+      await device.context.close();
+      console.log(
+        `     ${s.name}: site ${kb(total)} (${total} bytes); first page drawn after ${kb(first.bytes)} (${first.bytes} bytes, ${first.files.length} files, ${first.at} ms)`,
+      );
+      assert(total <= SITE_LIMIT, `the site weighs ${total} bytes`);
+      assert(first.bytes <= FIRST_PAGE_LIMIT, `${first.bytes} bytes before the first page:\n${first.files.join('\n')}`);
+    });
+  }
+}
+
+const started = Date.now();
+await Promise.all([...DEVICES.map((d) => walk(d).then((dev) => dev && dev.context.close())), offline(DEVICES[2]), weight()]);
+await check('the browser started in the dark follows the system: the night theme', async () => {
+  const device = await openDevice(DEVICES[3], options.url, { colorScheme: 'dark' });
+  assertEqual(await device.page.evaluate(() => QMWeb.theme()), 'night', 'the theme with a dark system');
+  await device.context.close();
+});
+await browser.close();
+console.log(`devices: ${Math.round((Date.now() - started) / 1000)} s`);
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed === 0 ? 0 : 1);
