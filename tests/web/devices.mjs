@@ -182,7 +182,7 @@ async function touchTargets(page) {
     const found = [];
     const targets = Array.from(
       document.querySelectorAll(
-        '.qm-menu-title, .qm-theme, .qm-iconbar > button, .qm-controls > .qm-control:not(.qm-out), .qm-sb-up, .qm-sb-down',
+        '.qm-menu-title, .qm-theme, .qm-menu:not([hidden]) .qm-menu-item, .qm-iconbar > button, .qm-controls > .qm-control:not(.qm-out), .qm-sb-up, .qm-sb-down',
       ),
     );
     for (const e of targets) {
@@ -497,9 +497,25 @@ async function walk(d) {
     await axe(page, 'the hints page');
     await shot(device, '6-hints');
     await page.getByRole('menuitem', { name: 'Menu', exact: true }).click();
+    if (d.touch) {
+      // The open menu's items are a finger's height too.
+      const items = (await touchTargets(page)).filter((t) => /Start at|Exit|Sounds/.test(t.name));
+      assertEqual(items.length, 3, 'menu items measured');
+      const small = items.filter((t) => t.height < TOUCH_TARGET - 0.5 || t.width < TOUCH_TARGET - 0.5 || !t.reaches);
+      assertEqual(small, [], 'menu items too small');
+    }
     await page.getByRole('menuitem', { name: 'Sounds', exact: true }).click();
     await page.getByRole('checkbox', { name: 'Sound' }).waitFor();
     await axe(page, 'the sounds screen');
+    if (d.touch) {
+      const small = (await touchTargets(page)).filter((t) => t.width < TOUCH_TARGET - 0.5 || t.height < TOUCH_TARGET - 0.5 || !t.reaches);
+      assertEqual(small, [], 'targets on the sounds screen too small');
+      // A tap on the check box's target sets it.
+      const box = page.getByRole('checkbox', { name: 'Sound' });
+      const was = await box.isChecked();
+      await choose(device, page.locator('.qm-checkbox'));
+      assertEqual(await box.isChecked(), !was, 'a tap on the check box');
+    }
     await shot(device, '7-sounds');
     await choose(device, page.getByRole('button', { name: 'Ok', exact: true }));
   });
