@@ -5,12 +5,16 @@
 // site's weight and what is fetched before the first page; reading offline; and bad input.
 //
 // usage: node devices.mjs --url URL --site DIR [--book-url URL --book-site DIR]
-//                         [--artefacts DIR] [--chromium PATH]
+//                         [--update-url URL --update-site DIR] [--artefacts DIR] [--chromium PATH]
+// (--update-site is a copy of the test site that the run builds anew, to see a new build
+// replace the offline copy of the last.)
 // Prints one line per case and a last line "N passed, M failed"; exits 1 on any failure.
 
 import fs from 'node:fs';
 import path from 'node:path';
 import { createRequire } from 'node:module';
+import { execFileSync } from 'node:child_process';
+import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
 const require = createRequire(import.meta.url);
@@ -21,6 +25,8 @@ const options = {
   site: '',
   bookUrl: '',
   bookSite: '',
+  updateUrl: '',
+  updateSite: '',
   artefacts: 'test-artefacts',
   chromium: '/usr/bin/chromium',
 };
@@ -29,6 +35,8 @@ const FLAGS = {
   '--site': 'site',
   '--book-url': 'bookUrl',
   '--book-site': 'bookSite',
+  '--update-url': 'updateUrl',
+  '--update-site': 'updateSite',
   '--artefacts': 'artefacts',
   '--chromium': 'chromium',
 };
@@ -84,6 +92,40 @@ function assertEqual(actual, expected, what) {
 }
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// In the page: whether the worker is active and its one cache holds every file its list
+// names.
+async function siteKept() {
+  const reg = await navigator.serviceWorker.getRegistration();
+  const names = await caches.keys();
+  if (!reg || !reg.active || names.length !== 1) {
+    return false;
+  }
+  const text = await (await fetch('sw.js', { cache: 'no-store' })).text();
+  const files = JSON.parse(/const FILES = (\[[\s\S]*?\]);/.exec(text)[1]);
+  const cache = await caches.open(names[0]);
+  for (const f of files) {
+    if (!(await cache.match(f))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Waits until an asynchronous test in the page holds (waitForFunction takes a promise for
+// a true value at once).
+async function until(page, fn, arg, what, timeout = 20000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    if (await page.evaluate(fn, arg)) {
+      return;
+    }
+    if (Date.now() > end) {
+      throw new Error(`${what}: not within ${timeout} ms`);
+    }
+    await sleep(200);
+  }
+}
 
 // ---- Reading the page ---------------------------------------------------------------------
 
@@ -430,7 +472,7 @@ async function walk(d) {
     // A slow drag moves the page with the finger: about the drag's length, in the
     // window's pixels.
     const scale = await page.evaluate(() => document.querySelector('.qm-client').getBoundingClientRect().width / document.querySelector('.qm-client').offsetWidth);
-    await touchDrag(device.cdp, x, client.y + client.height * 0.6, client.y + client.height * 0.6 - 100, 10, 40, 200);
+    await touchDrag(device.cdp, x, client.y + client.height * 0.6, client.y + client.height * 0.6 - 100, 10, 40, 400);
     await sleep(300);
     const dragged = (await scrollPosition(page)) - before;
     assert(Math.abs(dragged - 100 / scale) <= 8, `a 100 pixel drag moved the page ${dragged}, not ${100 / scale}`);
@@ -448,6 +490,13 @@ async function walk(d) {
       await sleep(100);
     }
     assert(!(await walkOn.evaluate((e) => e.classList.contains('qm-out'))), 'the drags did not bring the button into view');
+    // A tap while the page glides stops it and chooses nothing; once it is still, a tap
+    // chooses.
+    let still = -1;
+    for (let p = await scrollPosition(page); p !== still; p = await scrollPosition(page)) {
+      still = p;
+      await sleep(150);
+    }
     assertFits(await layout(page), 'the scrolled page');
     await shot(device, '4-dragged');
     await choose(device, walkOn);
@@ -586,18 +635,11 @@ async function offline(d) {
     await choose(device, page.getByRole('button', { name: 'Open the gate', exact: true }));
     await waitForHeading(page, 'The Yard');
     // The worker has kept the whole site.
-    await page.waitForFunction(
-      async () => {
-        const reg = await navigator.serviceWorker.getRegistration();
-        if (!reg || !reg.active) {
-          return false;
-        }
-        const names = await caches.keys();
-        const cache = names.length === 1 ? await caches.open(names[0]) : null;
-        return !!cache && (await cache.keys()).length > 100;
-      },
+    await until(
+      page,
+      siteKept,
       null,
-      { timeout: 20000, polling: 200 },
+      'the worker keeps the site',
     );
     await device.context.setOffline(true);
     await page.reload();
@@ -672,6 +714,64 @@ async function offline(d) {
   await device.context.close();
 }
 
+// A new build: the site changes, and its worker's cache takes the place of the last one.
+async function update() {
+  if (!options.updateUrl || !options.updateSite) {
+    return;
+  }
+  await check('a new build replaces the offline copy of the last as a whole', async () => {
+    const device = await openDevice(DEVICES[0], options.updateUrl);
+    const page = device.page;
+    const cacheNames = () => page.evaluate(() => caches.keys());
+    const workerVersion = () =>
+      page.evaluate(async () => {
+        const text = await (await fetch('sw.js', { cache: 'no-store' })).text();
+        return /const CACHE = PREFIX \+ '([0-9a-f]+)'/.exec(text)[1];
+      });
+    await until(
+      page,
+      siteKept,
+      null,
+      'the first build kept',
+    );
+    const first = await cacheNames();
+    assertEqual(first, [`quillmoor-${await workerVersion()}`], 'the first build\'s cache');
+    // The next build: one file changes, and the worker is made again.
+    const index = path.join(options.updateSite, 'index.html');
+    fs.appendFileSync(index, '<!-- the next build -->\n');
+    // (The test server dates files to the second: the change is dated later, as a build a
+    // moment after the first visit would be.)
+    const later = new Date(Date.now() + 5000);
+    fs.utimesSync(index, later, later);
+    const maker = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../platform/web/make_offline.py');
+    execFileSync('python3', [maker, options.updateSite]);
+    const next = `quillmoor-${await workerVersion()}`;
+    assert(next !== first[0], 'the next build has the same cache name');
+    await page.reload();
+    await page.waitForSelector('.qm-window', { state: 'visible', timeout: 15000 });
+    await until(
+      page,
+      async (n) => {
+        const reg = await navigator.serviceWorker.getRegistration();
+        const settled = reg && reg.active && reg.active.state === 'activated' && !reg.installing && !reg.waiting;
+        return settled && JSON.stringify(await caches.keys()) === JSON.stringify([n]);
+      },
+      next,
+      'the next build replaces the cache',
+    );
+    await page.reload();
+    await page.waitForSelector('.qm-window', { state: 'visible', timeout: 15000 });
+    const served = await page.evaluate(() => new XMLSerializer().serializeToString(document).includes('the next build'));
+    assert(served, 'the page is not the next build\'s');
+    await device.context.setOffline(true);
+    await page.reload();
+    await page.waitForSelector('.qm-window', { state: 'visible', timeout: 15000 });
+    await device.context.setOffline(false);
+    assertEqual(device.errors, [], 'script errors');
+    await device.context.close();
+  });
+}
+
 // ---- Weight -----------------------------------------------------------------------------------
 
 async function weight() {
@@ -698,7 +798,7 @@ async function weight() {
 }
 
 const started = Date.now();
-await Promise.all([...DEVICES.map((d) => walk(d).then((dev) => dev && dev.context.close())), offline(DEVICES[2]), weight()]);
+await Promise.all([...DEVICES.map((d) => walk(d).then((dev) => dev && dev.context.close())), offline(DEVICES[2]), weight(), update()]);
 await check('the browser started in the dark follows the system: the night theme', async () => {
   const device = await openDevice(DEVICES[3], options.url, { colorScheme: 'dark' });
   assertEqual(await device.page.evaluate(() => QMWeb.theme()), 'night', 'the theme with a dark system');

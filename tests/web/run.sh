@@ -71,12 +71,18 @@ mkdir -p "$artefacts/devices"
 # and the device run's would otherwise answer the first run's reloads).
 serve build-web/test-site device_url || give_up "the test site could not be served again"
 serve build-web/site device_book_url || give_up "the site could not be served again"
+# A copy of the test site that the device run builds anew, to see a new build replace the
+# offline copy of the last.
+rm -rf build-web/test-site-update
+cp -r build-web/test-site build-web/test-site-update
+serve build-web/test-site-update update_url || give_up "the copy of the test site could not be served"
 started=$(date +%s)
 node tests/web/e2e.mjs --url "$test_url" --book-url "$book_url" --artefacts "$artefacts" \
   --chromium "$browser" >"$artefacts/e2e.log" 2>&1 &
 e2e=$!
 node tests/web/devices.mjs --url "$device_url" --site build-web/test-site \
   --book-url "$device_book_url" --book-site build-web/site --artefacts "$artefacts/devices" \
+  --update-url "$update_url" --update-site build-web/test-site-update \
   --chromium "$browser" >"$artefacts/devices.log" 2>&1 &
 devices=$!
 wait $e2e

@@ -54,7 +54,10 @@ QM.controls = (function () {
   let lastClickChose = false;
 
   function isTap() {
-    return !press || !press.touch || (!press.moved && performance.now() - press.at < LONG_PRESS_MS);
+    if (!press || !press.touch) {
+      return true;
+    }
+    return !press.moved && performance.now() - press.at < LONG_PRESS_MS && !QM.scroll.lastPressStoppedGlide();
   }
 
   const requestPump = () => QM.bridge.requestPump();
@@ -162,8 +165,10 @@ QM.controls = (function () {
     const least = Math.ceil(TOUCH_TARGET / scale);
     const hw = Math.max(w, least);
     const hh = Math.max(h, least);
+    // A page control's target stays above the icon bar (where the icons' own targets are).
+    const floor = c.kind === Kind.IconButton || r.bottom > pageBottom() ? state.win.clientHeight : pageBottom();
     const left = Math.max(0, Math.min(r.left - (hw - w) / 2, state.win.clientWidth - hw));
-    const top = Math.max(0, Math.min(r.top - (hh - h) / 2, state.win.clientHeight - hh));
+    const top = Math.max(0, Math.min(r.top - (hh - h) / 2, floor - hh));
     return { left, top, width: hw, height: hh };
   }
 

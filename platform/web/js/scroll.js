@@ -260,9 +260,15 @@ QM.scroll = (function () {
   const GLIDE_FRICTION = 0.0025; // how fast a glide slows: its speed falls by e each 400 ms
   const GLIDE_STOP = 0.02; // window pixels a millisecond: slower than this, the glide ends
   const VELOCITY_WINDOW_MS = 100; // the finger's speed is measured over its last moves
+  const HELD_STILL_MS = 120; // a finger still this long before it lifts lets the page stop
 
   let glide = 0; // the animation frame of a glide
   let tracking = null; // a position sent with ThumbTrack and not yet ended
+  let stoppedGlide = false; // the last finger down stopped a glide
+
+  function lastPressStoppedGlide() {
+    return stoppedGlide;
+  }
 
   function currentPosition() {
     return state.win ? state.win.bar.info.position : 0;
@@ -314,16 +320,16 @@ QM.scroll = (function () {
   function startGlide(from, velocity) {
     let position = from;
     let v = velocity;
-    let last = performance.now();
+    let last = -1;
     const step = (now) => {
-      const dt = Math.min(50, now - last);
+      const dt = last < 0 ? 16 : Math.max(0, Math.min(50, now - last));
       last = now;
       position += v * dt;
       v *= Math.exp(-GLIDE_FRICTION * dt);
-      const before = tracking;
       trackTo(position);
-      const stuck = tracking === before && dt > 0;
-      if (Math.abs(v) < GLIDE_STOP || stuck) {
+      const win = state.win;
+      const atEnd = !win || position <= win.bar.info.minimum || position >= win.bar.maximumPosition();
+      if (Math.abs(v) < GLIDE_STOP || atEnd) {
         glide = 0;
         endTracking();
         return;
@@ -339,6 +345,8 @@ QM.scroll = (function () {
       if (e.pointerType !== 'touch' || !state.win) {
         return;
       }
+      // A finger that stops a glide only stops it: its tap chooses nothing.
+      stoppedGlide = glide !== 0;
       stopGlide();
       if (e.target.closest('.qm-iconbar') || e.target.tagName === 'INPUT') {
         return;
@@ -359,7 +367,7 @@ QM.scroll = (function () {
         client.setPointerCapture(e.pointerId);
       }
       const scale = QM.window.scale();
-      const now = performance.now();
+      const now = e.timeStamp;
       finger.moves.push({ t: now, y: e.clientY });
       while (finger.moves.length > 2 && now - finger.moves[0].t > VELOCITY_WINDOW_MS) {
         finger.moves.shift();
@@ -381,7 +389,7 @@ QM.scroll = (function () {
         const a = moves[0];
         const b = moves[moves.length - 1];
         const dt = b.t - a.t;
-        if (dt > 0 && performance.now() - b.t < VELOCITY_WINDOW_MS) {
+        if (dt > 0 && e.timeStamp - b.t < HELD_STILL_MS) {
           velocity = -((b.y - a.y) / dt) / QM.window.scale();
         }
       }
@@ -401,5 +409,5 @@ QM.scroll = (function () {
     });
   }
 
-  return { SCROLL_BAR_WIDTH, buildScrollBar, showScrollBar, attachPointer, scrollBy };
+  return { SCROLL_BAR_WIDTH, buildScrollBar, showScrollBar, attachPointer, scrollBy, lastPressStoppedGlide };
 })();
