@@ -86,8 +86,8 @@ else
   mv "$tables.new" "$tables"
 fi
 manifest=$generated/manifest.js
-python3 platform/web/make_manifest.py resources/pictures/bmp resources/pictures/svg \
-  resources/sounds/wav "$manifest"
+python3 platform/web/make_manifest.py --book "$book" --bookc "$bookc" resources/pictures/bmp \
+  resources/pictures/svg resources/sounds/wav "$manifest"
 
 # 3. The core and the web backend, to WebAssembly.
 wasm=$out/wasm-$name

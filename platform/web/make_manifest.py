@@ -4,9 +4,12 @@ site carries (with its size, read from its bitmap, and the title of its drawing,
 assistive technology) and every sound, and the files' extensions on the site.
 
 The sizes let the reader lay out a page before its pictures have arrived: a picture is
-fetched only when a page asks for it.
+fetched only when a page asks for it. With --book and --bookc it also lists, for each page,
+the pictures of the pages one choice away (from the book compiler's story map and its page
+previews), which the reader fetches while the page is read.
 
-usage: make_manifest.py PICTURES_BMP_DIR PICTURES_SVG_DIR SOUNDS_WAV_DIR OUT.js
+usage: make_manifest.py [--book BOOK --bookc BOOKC] PICTURES_BMP_DIR PICTURES_SVG_DIR
+                        SOUNDS_WAV_DIR OUT.js
 """
 
 import html
@@ -14,9 +17,32 @@ import json
 import pathlib
 import re
 import struct
+import subprocess
 import sys
 
 TITLE = re.compile(r"<title>(.*?)</title>", re.S)
+EDGE = re.compile(r"^\s*p(\d+) -> p(\d+) ", re.M)
+NODE = re.compile(r"^\s*p(\d+) \[label=", re.M)
+PAGE_PICTURE = re.compile(r"\bpicture (\d+)\b", re.I)
+
+
+def pictures_ahead(bookc, book):
+    """For each paragraph of the book's story map, the pictures of the pages it leads to."""
+    story_map = subprocess.run(
+        [bookc, "map", book], check=True, capture_output=True, text=True
+    ).stdout
+    shown = {}
+    for p in sorted({int(n) for n in NODE.findall(story_map)}):
+        preview = subprocess.run(
+            [bookc, "page", book, str(p)], capture_output=True, text=True
+        ).stdout
+        shown[p] = sorted({int(n) for n in PAGE_PICTURE.findall(preview)})
+    ahead = {}
+    for source, target in EDGE.findall(story_map):
+        source, target = int(source), int(target)
+        if source != target:
+            ahead.setdefault(source, set()).update(shown.get(target, []))
+    return {str(p): sorted(ids - set(shown.get(p, []))) for p, ids in sorted(ahead.items()) if ids}
 
 
 def bitmap_size(path):
@@ -29,10 +55,18 @@ def bitmap_size(path):
 
 
 def main(argv):
-    if len(argv) != 5:
+    args = argv[1:]
+    book = bookc = None
+    while len(args) > 4 and args[0] in ("--book", "--bookc"):
+        if args[0] == "--book":
+            book = args[1]
+        else:
+            bookc = args[1]
+        args = args[2:]
+    if len(args) != 4 or (book is None) != (bookc is None):
         print(__doc__, file=sys.stderr)
         return 2
-    bmp_dir, svg_dir, wav_dir, out = (pathlib.Path(a) for a in argv[1:])
+    bmp_dir, svg_dir, wav_dir, out = (pathlib.Path(a) for a in args)
     pictures = []
     sizes = {}
     for path in sorted(bmp_dir.glob("*.bmp")):
@@ -55,7 +89,9 @@ def main(argv):
                 if title:
                     titles[str(picture)] = title
     sounds = sorted(p.stem for p in wav_dir.glob("*.wav"))
+    ahead = pictures_ahead(bookc, book) if book else {}
     data = {
+        "ahead": ahead,
         "pictures": pictures,
         "sizes": sizes,
         "titles": titles,

@@ -65,6 +65,12 @@ EMSCRIPTEN_KEEPALIVE const char* qm_className() {
 }
 
 // The page's pixels were lost (the screen's pixel ratio changed): paint it all again.
+// The paragraph number of the page shown, or -1 before the reader starts (the script
+// fetches the pictures of the pages it leads to).
+EMSCRIPTEN_KEEPALIVE int qm_currentParagraph() {
+    return reader != nullptr && running ? reader->state.currentParagraph : -1;
+}
+
 EMSCRIPTEN_KEEPALIVE void qm_repaint() {
     if (running && platform.windowExists()) {
         platform.invalidate();

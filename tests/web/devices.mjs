@@ -403,6 +403,14 @@ async function walk(d) {
       await sleep(200);
       assertEqual((await pageText(page)).split('\n')[0], 'The Gate', 'the page after a long press');
     }
+    // While the gate is read, the yard's picture (a choice away) is fetched ahead.
+    await until(
+      page,
+      () => performance.getEntriesByType('resource').some((r) => r.name.endsWith('/pictures/1716.webp')),
+      null,
+      'the next page\'s picture fetched ahead',
+      5000,
+    );
     await choose(device, page.getByRole('button', { name: 'Open the gate', exact: true }));
     await waitForHeading(page, 'The Yard');
     await choose(device, page.getByRole('button', { name: 'Take the Lantern', exact: true }));

@@ -411,11 +411,25 @@ QM.draw = (function () {
     return Array.from(wanted).filter((id) => fetching.has(id)).length;
   }
 
-  // While the reader reads, the pictures the next pages are likely to show come in: the
-  // book numbers a page's pictures after those of the pages before it.
+  // While the reader reads, the pictures of the pages one choice away come in (the site's
+  // list has them for each page); without that list, the next pictures in the book's order.
+  // Nothing is fetched ahead before the first page is on the screen.
   function schedulePrefetch(id) {
     clearTimeout(prefetchTimer);
     prefetchTimer = setTimeout(() => {
+      if (!state.windowShown) {
+        schedulePrefetch(id);
+        return;
+      }
+      const paragraph = state.coreRunning && !state.coreDead ? Module._qm_currentParagraph() : -1;
+      const ahead = manifest.ahead && manifest.ahead[paragraph];
+      if (ahead) {
+        ahead.forEach(fetchPicture);
+        return;
+      }
+      if (id < 0 || manifest.ahead) {
+        return;
+      }
       const list = manifest.pictures || [];
       const at = list.indexOf(id);
       for (const next of list.slice(at + 1, at + 1 + PREFETCH_AHEAD)) {
@@ -447,6 +461,7 @@ QM.draw = (function () {
     if (!win || !win.clip) {
       return;
     }
+    schedulePrefetch(-1);
     win.ctx.restore();
     win.clip = null;
     publishPageText(paintLog);
