@@ -592,9 +592,13 @@ async function walk(d) {
         const paper = getComputedStyle(document.documentElement).getPropertyValue('--qm-paper').trim();
         // A ring drawn inside the control lies on its face, else on the page around it.
         const under = parseFloat(s.outlineOffset) < 0 ? s.backgroundColor : null;
-        return { tag: e.tagName, width: parseFloat(s.outlineWidth), style: s.outlineStyle, colour: s.outlineColor, paper, under };
+        // The ring's width on the screen: the window is scaled as a whole.
+        const client = document.querySelector('.qm-client');
+        const scale = client.getBoundingClientRect().width / client.offsetWidth;
+        const width = parseFloat(s.outlineWidth) * (e.closest('.qm-window') ? scale : 1);
+        return { tag: e.tagName, width, style: s.outlineStyle, colour: s.outlineColor, paper, under };
       });
-      assert(ring.style !== 'none' && ring.width >= 2, `${theme}: the ring is ${ring.width}px ${ring.style} on ${ring.tag}`);
+      assert(ring.style !== 'none' && ring.width >= 1.99, `${theme}: the ring is ${ring.width}px ${ring.style} on ${ring.tag}`);
       const hex = ring.paper.replace('#', '');
       const paper = [0, 2, 4].map((i) => parseInt(hex.slice(i, i + 2), 16));
       const ratio = contrast(parseColour(ring.colour), ring.under ? parseColour(ring.under) : paper);

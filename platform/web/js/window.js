@@ -167,6 +167,7 @@ QM.window = (function () {
     document.documentElement.classList.toggle('qm-narrow', narrowMode);
     document.documentElement.style.setProperty('--qm-scale', String(s));
     document.documentElement.style.setProperty('--qm-menu-height', menuHeight + 'px');
+    document.documentElement.style.setProperty('--qm-ring-width', Math.max(2, Math.ceil(2 / s - 1e-6)) + 'px');
     win.frame.style.width = frameWidth + 'px';
     win.frame.style.height = frameHeight + 'px';
     win.body.style.height = win.clientHeight + 'px';
