@@ -16,6 +16,7 @@ import { createRequire } from 'node:module';
 import { execFileSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
+import { check, assert, assertEqual, sleep, until, finish } from './harness.mjs';
 
 const require = createRequire(import.meta.url);
 const AXE_SOURCE = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
@@ -60,38 +61,7 @@ const SITE_LIMIT = 3 * 1024 * 1024;
 const FIRST_PAGE_LIMIT = 600 * 1024;
 const TOUCH_TARGET = 44;
 
-// ---- The harness: cases of one device run in order; the devices run side by side --------
-
-let passed = 0;
-let failed = 0;
-
-async function check(name, body) {
-  try {
-    await body();
-    passed++;
-    console.log(`ok   ${name}`);
-  } catch (e) {
-    failed++;
-    const lines = String(e && e.message ? e.message : e).split('\n').slice(0, 12);
-    console.log([`FAIL ${name}`, ...lines.map((l) => `       ${l}`)].join('\n'));
-  }
-}
-
-function assert(condition, message) {
-  if (!condition) {
-    throw new Error(message);
-  }
-}
-
-function assertEqual(actual, expected, what) {
-  const a = JSON.stringify(actual);
-  const e = JSON.stringify(expected);
-  if (a !== e) {
-    throw new Error(`${what}: expected ${e}, got ${a}`);
-  }
-}
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+// ---- Reading the page ---------------------------------------------------------------------
 
 // In the page: whether the worker is active and its one cache holds every file its list
 // names.
@@ -111,23 +81,6 @@ async function siteKept() {
   }
   return true;
 }
-
-// Waits until an asynchronous test in the page holds (waitForFunction takes a promise for
-// a true value at once).
-async function until(page, fn, arg, what, timeout = 20000) {
-  const end = Date.now() + timeout;
-  for (;;) {
-    if (await page.evaluate(fn, arg)) {
-      return;
-    }
-    if (Date.now() > end) {
-      throw new Error(`${what}: not within ${timeout} ms`);
-    }
-    await sleep(200);
-  }
-}
-
-// ---- Reading the page ---------------------------------------------------------------------
 
 const pageText = (page) => page.evaluate(() => QMWeb.pageText());
 
@@ -818,5 +771,4 @@ await check('the browser started in the dark follows the system: the night theme
 });
 await browser.close();
 console.log(`devices: ${Math.round((Date.now() - started) / 1000)} s`);
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+finish();

@@ -9,6 +9,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
+import { check, assert, assertEqual, finish } from './harness.mjs';
 
 const options = { url: '', bookUrl: '', artefacts: 'test-artefacts', chromium: '/usr/bin/chromium' };
 for (let i = 2; i < process.argv.length; i += 2) {
@@ -29,39 +30,6 @@ fs.mkdirSync(options.artefacts, { recursive: true });
 
 const STATE_KEY = 'Tavrel3Quillmoor.dat';
 const OPENING_TIMEOUT = 10000;
-
-// ---- A small harness: cases run in order; a failed case does not stop the others -----------
-
-let passed = 0;
-let failed = 0;
-
-async function check(name, body) {
-  try {
-    await body();
-    passed++;
-    console.log(`ok   ${name}`);
-  } catch (e) {
-    failed++;
-    console.log(`FAIL ${name}`);
-    for (const line of String(e && e.stack ? e.message : e).split('\n').slice(0, 12)) {
-      console.log(`       ${line}`);
-    }
-  }
-}
-
-function assert(condition, message) {
-  if (!condition) {
-    throw new Error(message);
-  }
-}
-
-function assertEqual(actual, expected, what) {
-  const a = JSON.stringify(actual);
-  const e = JSON.stringify(expected);
-  if (a !== e) {
-    throw new Error(`${what}: expected ${e}, got ${a}`);
-  }
-}
 
 // ---- Reading the page ---------------------------------------------------------------------
 
@@ -658,5 +626,4 @@ if (options.bookUrl) {
 }
 
 await browser.close();
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+finish();

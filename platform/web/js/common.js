@@ -7,11 +7,13 @@
 //
 //   common.js    this file
 //   draw.js      the canvases: fonts and text, pictures, painting, the page's text
-//   controls.js  the page's controls, the menu, the keyboard and the focus
+//   controls.js  the page's controls, their targets, the keyboard and the focus
+//   menu.js      the drop-down menu
 //   scroll.js    the scroll bar, the wheel and touch
 //   sound.js     Web Audio
-//   storage.js   the saved-state record in local storage, and the lock
-//   window.js    the window's elements and the room they take
+//   storage.js   the saved-state record in local storage, the lock, the offline copy
+//                (the service worker) and the theme
+//   window.js    the window's elements, and how they fill the viewport
 //   bridge.js    the core's entry points, the timer, the start and the end, and `QMWeb`,
 //                the object that the compiled core calls (see web_platform.cpp)
 //

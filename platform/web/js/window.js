@@ -67,7 +67,7 @@ QM.window = (function () {
 
     const bar = el('div', 'qm-bar');
     const menubar = el('div', 'qm-menubar', { role: 'menubar', 'aria-label': 'Menu bar' });
-    const menu = QM.controls.buildMenu(menuTitle, items);
+    const menu = QM.menu.buildMenu(menuTitle, items);
     menubar.append(menu.title, menu.popup);
     const note = document.getElementById('qm-sound-note');
     const theme = el('button', 'qm-theme', { type: 'button', 'aria-pressed': 'false' });
