@@ -78,6 +78,7 @@ SdlPlatform::SdlPlatform(const SdlOptions& options) : options_(options) {
         return;
     }
     sdlStarted_ = true;
+    watchSessionEnd();
     if (TTF_Init() != 0) {
         error_ = std::string("cannot start SDL_ttf: ") + TTF_GetError();
         return;
@@ -100,6 +101,7 @@ SdlPlatform::SdlPlatform(const SdlOptions& options) : options_(options) {
 }
 
 SdlPlatform::~SdlPlatform() {
+    unwatchSessionEnd();
     stopListening();
     for (const Timer& t : timers_) {
         SDL_RemoveTimer(t.sdlId);
@@ -203,7 +205,6 @@ bool SdlPlatform::createMainWindow(const char* title, Rect frame, const char* me
     resizeWindowImages(width, height);
     closing_ = false;
     shown_ = false;
-    startListening();
     if (events_ != nullptr) {
         events_->onCreate();
         events_->onSize(clientWidth_, clientHeight_);
@@ -286,7 +287,6 @@ void SdlPlatform::closeWindow() {
         SDL_RemoveTimer(t.sdlId);
     }
     timers_.clear();
-    stopListening();
     SDL_DestroyWindow(window_);
     window_ = nullptr;
     shown_ = false;
@@ -301,8 +301,9 @@ void SdlPlatform::raiseWindow() {
     if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0) {
         SDL_RestoreWindow(window_);
     }
+    // To the front with the focus, as a reader who clicked it would have it; not kept
+    // above the other windows.
     SDL_RaiseWindow(window_);
-    SDL_SetWindowAlwaysOnTop(window_, SDL_TRUE);
     invalidate();
     update();
     dirty_ = true;
@@ -719,7 +720,7 @@ int SdlPlatform::showBox(const char* text, const char* caption, bool yesNo) {
     data.buttons = yesNo ? yesAndNo : ok;
     data.colorScheme = &kBoxColours;
     int answer = -1;
-    if (!options_.messageBoxes || SDL_ShowMessageBox(&data, &answer) != 0) {
+    if (!options_.messageBoxes || displayLost_ || SDL_ShowMessageBox(&data, &answer) != 0) {
         // No box can be shown here: the text goes to standard error; an OK box counts as
         // read, a question as answered No.
         std::fprintf(stderr, "%s: %s%s\n", head.c_str(), body.c_str(), yesNo ? " [No]" : "");
