@@ -85,7 +85,7 @@ void SdlPlatform::displayGone() {
         _exit(1); // the display failed again while the hook ran
     }
     once = true;
-    std::fprintf(stderr, "quillmoor: the connection to the display was lost\n");
+    std::fprintf(stderr, "The connection to the display was lost.\n");
     int32_t code = 1;
     if (displayLostHook_ != nullptr) {
         code = displayLostHook_(displayLostContext_);
