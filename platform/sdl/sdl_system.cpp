@@ -69,6 +69,34 @@ socklen_t abstractAddress(const std::string& name, sockaddr_un* address) {
     return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + n);
 }
 
+// Creates the file, failing if it exists, already locked: a copy that opens it the moment
+// it appears must not get the lock before its maker does (and read a file not yet
+// written). The file is made without a name, locked, and then given its name; where the
+// file system cannot make a nameless file, it is created and locked at once.
+int createLocked(const char* name) {
+    std::string folder = folderOf(name);
+    int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        char path[64];
+        std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::linkat(AT_FDCWD, path, AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0) {
+            return fd;
+        }
+        int error = errno;
+        ::close(fd);
+        if (error == EEXIST) {
+            return -1; // another copy made it first
+        }
+    }
+    fd = ::open(name, O_RDWR | O_CLOEXEC | O_CREAT | O_EXCL, 0644);
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 } // namespace
 
 // ---- Sound ------------------------------------------------------------------------------------
@@ -192,13 +220,12 @@ bool SdlPlatform::openStateFile(const char* name, bool createNew) {
     if (name == nullptr || stateFd_ >= 0) {
         return false;
     }
-    int flags = O_RDWR | O_CLOEXEC | (createNew ? O_CREAT | O_EXCL : 0);
-    int fd = ::open(name, flags, 0644);
+    int fd = createNew ? createLocked(name) : ::open(name, O_RDWR | O_CLOEXEC);
     if (fd < 0) {
         return false;
     }
     // The lock is held until the file is closed: while one copy holds it, no other can.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (!createNew && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         return false;
     }

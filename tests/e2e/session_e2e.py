@@ -212,8 +212,10 @@ def crowd(program, book, folder, artefacts):
         running[0].send_signal(signal.SIGTERM)
         check(running[0].wait(timeout=5) == 0, "the survivor did not end cleanly")
         state = read_state(folder)
-        check(len(state) == 72 and le32(state, 28) == 84 and le16(state, 0) == 2,
-              "the survivor saved %s" % state.hex())
+        # A first run: paragraph 2 and sound on (a copy that read the new file before its
+        # maker had it would have started as from an empty file, with sound off).
+        check(len(state) == 72 and le32(state, 28) == 84 and le16(state, 0) == 2
+              and state[2] == 1, "the survivor saved %s" % state.hex())
     finally:
         for p in copies:
             if p.poll() is None:

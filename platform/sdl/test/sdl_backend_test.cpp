@@ -1075,6 +1075,11 @@ TEST_F(StateFile, AFailedWriteSaysWhy) {
     EXPECT_TRUE(p.writeStateFile(record, 72));
     EXPECT_STREQ(p.stateFileError(), "");
     p.closeStateFile();
+    // A device that is always full: the system's own reason.
+    ASSERT_TRUE(p.openStateFile("/dev/full", false));
+    EXPECT_FALSE(p.writeStateFile(record, 72));
+    EXPECT_STREQ(p.stateFileError(), std::strerror(ENOSPC));
+    p.closeStateFile();
 }
 
 } // namespace
