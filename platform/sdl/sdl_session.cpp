@@ -11,6 +11,7 @@
 
 // Last: Xlib's macros (None, Bool, Status) would clash with the names above.
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 
 namespace qm {
 
@@ -37,6 +38,20 @@ int onDisplayIoError(Display*) {
     _exit(1);
 }
 
+// SDL wakes its waiting event loop with a message sent to the window from a connection
+// of its own; one that reaches the server just after the window was destroyed fails with
+// BadWindow. Xlib's default handler would end the program for it (and its exit() would
+// then wait on the display), so that one error is dropped; any other goes on to the
+// handler that was there before.
+XErrorHandler gPreviousErrorHandler = nullptr;
+
+int onDisplayError(Display* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow && error->request_code == X_SendEvent) {
+        return 0;
+    }
+    return gPreviousErrorHandler != nullptr ? gPreviousErrorHandler(display, error) : 0;
+}
+
 } // namespace
 
 void SdlPlatform::watchSessionEnd() {
@@ -60,6 +75,10 @@ void SdlPlatform::watchSessionEnd() {
         // the display that is gone.
         gDisplayPlatform = this;
         XSetIOErrorHandler(onDisplayIoError);
+        XErrorHandler previous = XSetErrorHandler(onDisplayError);
+        if (previous != onDisplayError) {
+            gPreviousErrorHandler = previous;
+        }
     }
 }
 
