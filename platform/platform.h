@@ -2,7 +2,7 @@
 //
 // The core includes this header and nothing platform-specific. A backend implements
 // `Platform` and owns the event loop; it reports what happens to the window through
-// the `WindowEvents` the core gives it. Handles are small positive integers chosen by
+// the `WindowEvents` the core gives it. Handles are positive integers chosen by
 // the backend; 0 always means "none" (a failed creation returns 0, and every call
 // accepts 0 and then does nothing).
 //
