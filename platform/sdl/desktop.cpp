@@ -33,13 +33,14 @@ int32_t endOnDisplayLost(void*) {
 
 int32_t runDesktopReader(SdlPlatform& platform) {
     Reader& reader = desktopReader(platform);
-    gRunning = &reader;
+    // Until the reader has started there is nothing of this session to keep: the file,
+    // if this copy holds it, still has what it had.
     platform.setDisplayLostHook(endOnDisplayLost, nullptr);
     int32_t exitCode = 0;
     if (!startUp(reader, &exitCode)) {
-        gRunning = nullptr;
         return exitCode; // a second copy, or no saved-state file and no window
     }
+    gRunning = &reader;
     int32_t loopCode = platform.run();
     gShutDownBegun = true;
     int32_t saveCode = shutDown(reader); // writes the saved state back and closes the file
