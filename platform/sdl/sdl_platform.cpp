@@ -73,12 +73,23 @@ SdlPlatform::SdlPlatform(const SdlOptions& options) : options_(options) {
     // The window is drawn in software and shown through the window system's own image
     // (shared memory on X11): no graphics library is loaded for a book's pages.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    watchDisplay();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
         error_ = std::string("cannot start SDL: ") + SDL_GetError();
         return;
     }
     sdlStarted_ = true;
     watchSessionEnd();
+    // Without a display SDL falls back on a driver that shows nothing: a reader nobody can
+    // see would hold the saved-state file for ever. Only a caller that asks for such a
+    // driver gets one.
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if ((asked == nullptr || asked[0] == '\0') && driver != nullptr &&
+        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        error_ = "cannot open the display (is DISPLAY set?)";
+        return;
+    }
     if (TTF_Init() != 0) {
         error_ = std::string("cannot start SDL_ttf: ") + TTF_GetError();
         return;

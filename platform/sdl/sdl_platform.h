@@ -412,6 +412,7 @@ class SdlPlatform final : public Platform {
 
     // How the session ends: SIGHUP as SIGTERM, and the display's I/O errors.
     void watchSessionEnd();
+    void watchDisplay();
     void unwatchSessionEnd();
     bool hangupHandled_ = false;
     bool displayLost_ = false;

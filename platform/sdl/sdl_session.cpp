@@ -46,10 +46,14 @@ int onDisplayIoError(Display*) {
 XErrorHandler gPreviousErrorHandler = nullptr;
 
 int onDisplayError(Display* display, XErrorEvent* error) {
-    if (error->error_code == BadWindow && error->request_code == X_SendEvent) {
+    static bool inside = false; // a handler before this one that calls back in
+    if (inside || (error->error_code == BadWindow && error->request_code == X_SendEvent)) {
         return 0;
     }
-    return gPreviousErrorHandler != nullptr ? gPreviousErrorHandler(display, error) : 0;
+    inside = true;
+    int result = gPreviousErrorHandler != nullptr ? gPreviousErrorHandler(display, error) : 0;
+    inside = false;
+    return result;
 }
 
 } // namespace
@@ -71,15 +75,23 @@ void SdlPlatform::watchSessionEnd() {
     }
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver != nullptr && std::strcmp(driver, "x11") == 0) {
-        // Xlib's own handler calls exit(), whose static destructors would wait forever on
-        // the display that is gone.
-        gDisplayPlatform = this;
-        XSetIOErrorHandler(onDisplayIoError);
+        // Once SDL has opened the display: its own handlers are set by then, and the one
+        // for protocol errors (which ends up in Xlib's) is the one passed on to.
+        watchDisplay();
         XErrorHandler previous = XSetErrorHandler(onDisplayError);
         if (previous != onDisplayError) {
             gPreviousErrorHandler = previous;
         }
     }
+}
+
+void SdlPlatform::watchDisplay() {
+    // Xlib's own handler for a lost display calls exit(), whose static destructors would
+    // wait forever on the display that is gone. It is replaced before SDL opens the
+    // display, which may be lost while SDL is still starting, and again after; it
+    // matters only where Xlib is used.
+    gDisplayPlatform = this;
+    XSetIOErrorHandler(onDisplayIoError);
 }
 
 void SdlPlatform::unwatchSessionEnd() {

@@ -15,6 +15,7 @@ in the 72-byte record:
     xgone       the X server killed under the program
     windowkill  the program's connection to the display killed (xdotool windowkill)
 and:
+    nodisplay   no X server to show the window on: the reader says so and ends
     crowd       20 copies started at once in one folder: one process, one window, no box
     fulldisk    the state cannot be written (a 64 KiB tmpfs filled up): with no display
                 left the reason goes to standard error; with one, into a message box
@@ -174,6 +175,25 @@ def ending(how):
     return run
 
 
+# ---- No display at all --------------------------------------------------------------------------
+
+def nodisplay(program, book, folder, artefacts):
+    # A display nobody serves (SDL would fall back on a driver that shows nothing): the
+    # reader must not run on unseen, holding its file.
+    env = dict(os.environ, DISPLAY=":59999", SDL_RENDER_DRIVER="software",
+               SDL_AUDIODRIVER="dummy")
+    env.pop("SDL_VIDEODRIVER", None)
+    try:
+        result = subprocess.run([program], cwd=folder, env=env, capture_output=True, text=True,
+                                timeout=5)
+    except subprocess.TimeoutExpired:
+        raise Failure("with no display the reader did not end within 5 s")
+    check(result.returncode == 1, "with no display the reader ended with %s" % result.returncode)
+    check("cannot open the display" in result.stderr, "no word of the display: %r"
+          % result.stderr)
+    check(not os.path.exists(os.path.join(folder, STATE_FILE)), "a saved-state file was made")
+
+
 # ---- Copies started together -------------------------------------------------------------------
 
 def crowd(program, book, folder, artefacts):
@@ -303,6 +323,7 @@ def fulldisk(program, book, folder, artefacts):
 
 CASES = {name: ending(name) for name in
          ("exit", "close", "sigterm", "sigint", "sighup", "xgone", "windowkill")}
+CASES["nodisplay"] = nodisplay
 CASES["crowd"] = crowd
 CASES["fulldisk"] = fulldisk
 
