@@ -2,7 +2,7 @@
 //
 // The core includes this header and nothing platform-specific. A backend implements
 // `Platform` and owns the event loop; it reports what happens to the window through
-// the `WindowEvents` the core gives it. Handles are small positive integers chosen by
+// the `WindowEvents` the core gives it. Handles are positive integers chosen by
 // the backend; 0 always means "none" (a failed creation returns 0, and every call
 // accepts 0 and then does nothing).
 //
@@ -84,17 +84,17 @@ struct ScrollInfo {
 };
 
 enum class ControlKind : int32_t {
-    EditField,       // single-line text entry with a border, scrolls horizontally
-    OwnerDrawButton, // drawn by the core (onDrawItem), no border
+    EditField,        // single-line text entry with a border, scrolls horizontally
+    OwnerDrawButton,  // drawn by the core (onDrawItem), no border
     BorderedOwnerDrawButton,
-    PushButton, // drawn by the system with its window text, the default push button look
-    CheckBox,   // auto check box with its window text
-    IconButton, // icon-bar push button that shows a bitmap (setButtonImage)
+    PushButton,       // drawn by the system with its window text, the default push button look
+    CheckBox,         // auto check box with its window text
+    IconButton,       // icon-bar push button that shows a bitmap (setButtonImage)
 };
 
 struct MenuItem {
     int32_t id;
-    const char* text; // '&' marks the mnemonic letter
+    const char* text;  // '&' marks the mnemonic letter
 };
 
 // What the backend reports to the core. Calls arrive on the one thread that runs the
@@ -102,7 +102,7 @@ struct MenuItem {
 // before it returns (update() paints at once; createMainWindow reports onCreate and
 // onSize; destroying the window reports onDestroy).
 class WindowEvents {
-  public:
+public:
     virtual void onCreate() = 0;
     virtual void onSize(int32_t clientWidth, int32_t clientHeight) = 0;
     virtual void onPaint() = 0;
@@ -122,12 +122,15 @@ class WindowEvents {
     virtual void onSizing(Rect* proposed) = 0;
     virtual void onDestroy() = 0;
 
-  protected:
+protected:
     ~WindowEvents() = default;
 };
 
+// The longest reason stateFileError() gives, with its NUL.
+constexpr int32_t kStateFileErrorSize = 128;
+
 class Platform {
-  public:
+public:
     virtual void setEventSink(WindowEvents* events) = 0;
 
     // Modal message boxes with no owner window. A null caption means the system's
@@ -144,10 +147,10 @@ class Platform {
                                   const MenuItem* menu, int32_t menuCount) = 0;
     virtual void showMainWindow() = 0;
     virtual Rect clientRect() = 0;
-    virtual void invalidate() = 0;                // the whole client area, erased to white
-    virtual void update() = 0;                    // paints at once (onPaint) if anything is invalid
-    virtual void postScroll(int32_t request) = 0; // onVScroll after the current event
-    virtual void postClose() = 0;                 // closes the window after the current event
+    virtual void invalidate() = 0;  // the whole client area, erased to white
+    virtual void update() = 0;      // paints at once (onPaint) if anything is invalid
+    virtual void postScroll(int32_t request) = 0;  // onVScroll after the current event
+    virtual void postClose() = 0;  // closes the window after the current event
     virtual void postQuit(int32_t exitCode) = 0;  // ends the event loop
 
     // Painting: beginPaint/endPaint bracket one paint of the main window.
@@ -158,10 +161,10 @@ class Platform {
     // convention (-21 is 21 pixels) and a weight (300 light, 700 bold).
     virtual Handle createFont(int32_t height, int32_t weight) = 0;
     virtual void deleteFont(Handle font) = 0;
-    virtual TextMetrics defaultFontMetrics() = 0; // the window's own default font
+    virtual TextMetrics defaultFontMetrics() = 0;  // the window's own default font
     virtual Size measureText(Handle font, const char* text, int32_t length) = 0;
-    virtual void drawText(Surface surface, Handle font, const char* text, int32_t length, Rect area,
-                          uint32_t flags) = 0;
+    virtual void drawText(Surface surface, Handle font, const char* text, int32_t length,
+                          Rect area, uint32_t flags) = 0;
     virtual void invertRect(Surface surface, Rect area) = 0;
 
     // Bitmaps, loaded by resource identifier from the program's own resources.
@@ -184,7 +187,7 @@ class Platform {
     virtual void setCheck(Handle control, bool checked) = 0;
     virtual bool getCheck(Handle control) = 0;
     virtual void setButtonImage(Handle control, Handle bitmap) = 0;
-    virtual uint32_t lastError() = 0; // the code of the last failed creation
+    virtual uint32_t lastError() = 0;  // the code of the last failed creation
 
     // The main window's vertical scroll bar. It clamps its position to
     // [minimum, maximum - max(page - 1, 0)] as a scroll bar does, and, with
@@ -211,17 +214,23 @@ class Platform {
     // createNew: create it (hidden where the system has the attribute), failing if it
     // exists; otherwise open the existing file. Fails while another copy holds it.
     virtual bool openStateFile(const char* name, bool createNew) = 0;
-    virtual int32_t readStateFile(uint8_t* buffer, int32_t size) = 0;   // from offset 0
-    virtual bool writeStateFile(const uint8_t* data, int32_t size) = 0; // at offset 0
+    virtual int32_t readStateFile(uint8_t* buffer, int32_t size) = 0;  // from offset 0
+    // Writes at offset 0; false when the bytes could not be written (or, where the
+    // backend flushes them to the disk, could not be flushed).
+    virtual bool writeStateFile(const uint8_t* data, int32_t size) = 0;
+    // Why the last failed write of the saved-state file failed, in the system's words
+    // ("No space left on device"); fewer than kStateFileErrorSize characters.
+    virtual const char* stateFileError() = 0;
     virtual void closeStateFile() = 0;
     // Finds the main window of a running copy by its class name, brings it to the front
-    // and keeps it above other windows. False when no copy runs.
+    // and gives it the focus (restored if it was minimised), without keeping it above
+    // other windows. False when no copy runs.
     virtual bool raiseRunningCopy(const char* className) = 0;
 
     virtual void osVersion(int32_t* major, int32_t* minor) = 0;
 
-  protected:
+protected:
     ~Platform() = default;
 };
 
-} // namespace qm
+}  // namespace qm

@@ -14,7 +14,7 @@ packages=(
   nlohmann-json3-dev
   # the desktop program and its end-to-end tests
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev fonts-dejavu-core xvfb xauth xdotool imagemagick
-  x11-utils openbox
+  libx11-dev x11-utils openbox
   xfonts-base
   # the Windows program: cross-building and running under Wine
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64

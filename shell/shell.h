@@ -34,8 +34,12 @@ struct SavedState {
 // Opens the saved-state file (the single-instance lock) and restores the reader's place.
 // False when the reader must not start; exitCode is then the process's exit status.
 bool startUp(Reader& r, int32_t* exitCode);
-// After the event loop: writes the state back and closes the file; returns the exit code.
+// After the event loop: writes the state back and closes the file; returns the exit code,
+// 0, or 1 when the state could not be written: the reader is then told so, and why
+// (kStateLostMessage and the system's reason), in a message box.
 int32_t shutDown(Reader& r);
+constexpr const char* kStateLostMessage = "The place in the book could not be kept: ";
+constexpr int32_t kStateLostMessageSize = 48 + kStateFileErrorSize;
 // Creates, shows and paints the main window (the last steps of start-up); the reader
 // becomes the window's event sink. False when the platform could not make the window.
 bool createMainWindow(Reader& r);

@@ -171,8 +171,22 @@ bool startUp(Reader& r, int32_t* exitCode) {
 int32_t shutDown(Reader& r) {
     storeSavedState(r);
     // The record goes back at the start of the file; a longer file keeps its further bytes.
-    r.platform.writeStateFile(r.saved.bytes, SAVED_STATE_SIZE);
+    bool kept = r.platform.writeStateFile(r.saved.bytes, SAVED_STATE_SIZE);
+    char text[kStateLostMessageSize];
+    if (!kept) {
+        // The reason is taken before the file is closed; the box comes after, so that the
+        // file is free again while the reader reads it.
+        const char* why = r.platform.stateFileError();
+        std::strcpy(text, kStateLostMessage);
+        std::strncat(text, why != nullptr && why[0] != '\0' ? why : "the system gave no reason",
+                     kStateFileErrorSize - 1);
+        std::strcat(text, ".");
+    }
     r.platform.closeStateFile();
+    if (!kept) {
+        r.platform.messageBox(text, nullptr);
+        return 1;
+    }
     return 0;
 }
 

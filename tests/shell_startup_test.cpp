@@ -238,6 +238,40 @@ TEST_F(StartUp, ShutdownSavesTheReturnParagraphItemsAndRestartPoint) {
     EXPECT_FALSE(platform.stateFileOpen());
 }
 
+TEST_F(StartUp, AFailedWriteTellsTheReaderThatThePlaceIsLostAndWhy) {
+    const Record before = Record().paragraph(40).marker(84).sound(1);
+    file(before);
+    ASSERT_TRUE(start());
+    reader->state.returnParagraph = 57;
+    platform.stateWriteFailure = "No space left on device";
+    platform.clearLog();
+    EXPECT_EQ(stop(), 1);
+    const Call* box = platform.lastCall(CallKind::MessageBox);
+    ASSERT_NE(box, nullptr);
+    EXPECT_STREQ(box->text, "The place in the book could not be kept: No space left on device.");
+    EXPECT_FALSE(platform.stateFileOpen());
+    // The file is free again before the box waits for the reader.
+    int32_t closed = -1;
+    int32_t shown = -1;
+    for (int32_t i = 0; i < platform.callCount(); ++i) {
+        if (platform.call(i).kind == CallKind::CloseStateFile) {
+            closed = i;
+        }
+        if (platform.call(i).kind == CallKind::MessageBox) {
+            shown = i;
+        }
+    }
+    EXPECT_LT(closed, shown);
+    EXPECT_EQ(std::memcmp(platform.stateFileData(), before.bytes, SAVED_STATE_SIZE), 0);
+
+    // A write that succeeds says nothing and ends with 0.
+    platform.stateWriteFailure = nullptr;
+    ASSERT_TRUE(start());
+    platform.clearLog();
+    EXPECT_EQ(stop(), 0);
+    EXPECT_EQ(platform.countCalls(CallKind::MessageBox), 0);
+}
+
 // A file from outside may hold any byte: a value beyond an item's states is brought down
 // to its last state, a flag to 0 or 1, and an item without states keeps any value.
 TEST_F(StartUp, LoadedValuesOutsideAnItemsStatesAreBroughtBack) {

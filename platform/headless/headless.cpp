@@ -766,7 +766,13 @@ int32_t HeadlessPlatform::readStateFile(uint8_t* buffer, int32_t size) {
 bool HeadlessPlatform::writeStateFile(const uint8_t* data, int32_t size) {
     Call& c = record(CallKind::WriteStateFile);
     c.value = size;
+    stateError_[0] = '\0';
     if (!fileOpen_ || size < 0) {
+        std::snprintf(stateError_, sizeof stateError_, "%s", "the file is not open");
+        return false;
+    }
+    if (stateWriteFailure != nullptr) {
+        std::snprintf(stateError_, sizeof stateError_, "%s", stateWriteFailure);
         return false;
     }
     // At offset 0: a shorter file grows, a longer one keeps its further bytes.

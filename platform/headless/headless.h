@@ -120,6 +120,9 @@ public:
     int32_t osMinor = 1;
     bool runningCopy = false;       // raiseRunningCopy finds a running copy
     bool stateFileHeldElsewhere = false;  // another process holds the saved-state file
+    // When set, every write of the saved-state file fails with this reason (a full disk,
+    // an I/O error); the file keeps what it held.
+    const char* stateWriteFailure = nullptr;
 
     // The catalogue of bitmap resources; the list must outlive the platform.
     void setBitmapCatalog(const BitmapResource* list, int32_t count);
@@ -222,6 +225,7 @@ public:
     bool openStateFile(const char* name, bool createNew) override;
     int32_t readStateFile(uint8_t* buffer, int32_t size) override;
     bool writeStateFile(const uint8_t* data, int32_t size) override;
+    const char* stateFileError() override { return stateError_; }
     void closeStateFile() override;
     bool raiseRunningCopy(const char* className) override;
     void osVersion(int32_t* major, int32_t* minor) override;
@@ -288,6 +292,7 @@ private:
     char playing_[kCallTextSize] = {};
 
     std::vector<uint8_t> fileData_;
+    char stateError_[kStateFileErrorSize] = {};
     bool fileExists_ = false;
     bool fileHidden_ = false;
     bool fileOpen_ = false;

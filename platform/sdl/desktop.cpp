@@ -16,15 +16,36 @@ Reader& desktopReader(SdlPlatform& platform) {
     return reader;
 }
 
+namespace {
+
+Reader* gRunning = nullptr;  // the reader whose session the display's loss must end
+bool gShutDownBegun = false; // its saved state is being written the usual way
+
+int32_t endOnDisplayLost(void*) {
+    if (gRunning == nullptr || gShutDownBegun) {
+        return 1;
+    }
+    gShutDownBegun = true;
+    return shutDown(*gRunning); // 0 when the place in the book was kept
+}
+
+} // namespace
+
 int32_t runDesktopReader(SdlPlatform& platform) {
     Reader& reader = desktopReader(platform);
+    // Until the reader has started there is nothing of this session to keep: the file,
+    // if this copy holds it, still has what it had.
+    platform.setDisplayLostHook(endOnDisplayLost, nullptr);
     int32_t exitCode = 0;
     if (!startUp(reader, &exitCode)) {
         return exitCode; // a second copy, or no saved-state file and no window
     }
+    gRunning = &reader;
     int32_t loopCode = platform.run();
-    shutDown(reader); // writes the saved state back and closes the file
-    return loopCode;
+    gShutDownBegun = true;
+    int32_t saveCode = shutDown(reader); // writes the saved state back and closes the file
+    gRunning = nullptr;
+    return loopCode != 0 ? loopCode : saveCode;
 }
 
 } // namespace qm

@@ -16,7 +16,9 @@ const Book& desktopBook();
 // must live as long as the process).
 Reader& desktopReader(SdlPlatform& platform);
 
-// Start-up, the event loop until the core posts its quit, shutdown: the exit code.
+// Start-up, the event loop until the core posts its quit, shutdown: the exit code (1 when
+// the saved state could not be written). Should the display go away meanwhile, the state
+// is written and the process ends at once.
 int32_t runDesktopReader(SdlPlatform& platform);
 
 } // namespace qm

@@ -1,6 +1,8 @@
 // quillmoor: the reader on the Linux desktop. It takes no arguments and no settings; its
 // one file is the saved state, Tavrel3Quillmoor.dat, in the current directory.
 
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "platform/sdl/desktop.h"
@@ -13,5 +15,11 @@ int main() {
         std::fprintf(stderr, "quillmoor: %s\n", platform.error());
         return 1;
     }
-    return qm::runDesktopReader(platform);
+    int code = qm::runDesktopReader(platform);
+    // The saved state is written and its file closed, the window is gone: nothing is left
+    // that the system does not close with the process. SDL is not torn down, as its
+    // teardown talks to the display once more, and would report there what no longer
+    // matters (a message that reached a window already destroyed) by ending with status 1.
+    std::fflush(nullptr);
+    _exit(code);
 }

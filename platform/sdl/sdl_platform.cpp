@@ -73,11 +73,23 @@ SdlPlatform::SdlPlatform(const SdlOptions& options) : options_(options) {
     // The window is drawn in software and shown through the window system's own image
     // (shared memory on X11): no graphics library is loaded for a book's pages.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    watchDisplay();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
         error_ = std::string("cannot start SDL: ") + SDL_GetError();
         return;
     }
     sdlStarted_ = true;
+    watchSessionEnd();
+    // Without a display SDL falls back on a driver that shows nothing: a reader nobody can
+    // see would hold the saved-state file for ever. Only a caller that asks for such a
+    // driver gets one.
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if ((asked == nullptr || asked[0] == '\0') && driver != nullptr &&
+        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        error_ = "cannot open the display (is DISPLAY set?)";
+        return;
+    }
     if (TTF_Init() != 0) {
         error_ = std::string("cannot start SDL_ttf: ") + TTF_GetError();
         return;
@@ -100,6 +112,7 @@ SdlPlatform::SdlPlatform(const SdlOptions& options) : options_(options) {
 }
 
 SdlPlatform::~SdlPlatform() {
+    unwatchSessionEnd();
     stopListening();
     for (const Timer& t : timers_) {
         SDL_RemoveTimer(t.sdlId);
@@ -203,7 +216,6 @@ bool SdlPlatform::createMainWindow(const char* title, Rect frame, const char* me
     resizeWindowImages(width, height);
     closing_ = false;
     shown_ = false;
-    startListening();
     if (events_ != nullptr) {
         events_->onCreate();
         events_->onSize(clientWidth_, clientHeight_);
@@ -286,7 +298,6 @@ void SdlPlatform::closeWindow() {
         SDL_RemoveTimer(t.sdlId);
     }
     timers_.clear();
-    stopListening();
     SDL_DestroyWindow(window_);
     window_ = nullptr;
     shown_ = false;
@@ -301,8 +312,9 @@ void SdlPlatform::raiseWindow() {
     if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0) {
         SDL_RestoreWindow(window_);
     }
+    // To the front with the focus, as a reader who clicked it would have it; not kept
+    // above the other windows.
     SDL_RaiseWindow(window_);
-    SDL_SetWindowAlwaysOnTop(window_, SDL_TRUE);
     invalidate();
     update();
     dirty_ = true;
@@ -719,7 +731,7 @@ int SdlPlatform::showBox(const char* text, const char* caption, bool yesNo) {
     data.buttons = yesNo ? yesAndNo : ok;
     data.colorScheme = &kBoxColours;
     int answer = -1;
-    if (!options_.messageBoxes || SDL_ShowMessageBox(&data, &answer) != 0) {
+    if (!options_.messageBoxes || displayLost_ || SDL_ShowMessageBox(&data, &answer) != 0) {
         // No box can be shown here: the text goes to standard error; an OK box counts as
         // read, a question as answered No.
         std::fprintf(stderr, "%s: %s%s\n", head.c_str(), body.c_str(), yesNo ? " [No]" : "");

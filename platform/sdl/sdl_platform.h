@@ -35,7 +35,10 @@ struct SdlOptions {
     bool memoryStateFile = false;       // keep the saved state in memory, not on disk
     bool singleInstance = true;         // listen for a second copy's request
     bool messageBoxes = true;           // false: messages go to standard error only
-    int32_t screenHeight = 0;           // the screen height to report; 0: the real one
+    // A copy that finds the saved-state file held asks the running copy to come to the
+    // front; while that copy is still starting, it tries again for this long.
+    int32_t raiseRetryMs = 2000;
+    int32_t screenHeight = 0; // the screen height to report; 0: the real one
     // Called each time the window has been presented (the benchmark's clock).
     void (*presented)(void* context) = nullptr;
     void* presentedContext = nullptr;
@@ -113,6 +116,19 @@ class SdlPlatform final : public Platform {
     const uint8_t* memoryStateData(int32_t* size) const;
     void setMemoryStateFile(const uint8_t* data, int32_t size);
 
+    // ---- The display going away ---------------------------------------------------------
+    // When the connection to the X display is lost (the server ended, or the window was
+    // killed), the process cannot go on: the hook runs (it saves what must be saved, and
+    // returns the exit status) and the process ends at once, without tearing SDL down,
+    // whose teardown would wait on the display. From then on message boxes go to standard
+    // error. Without a hook the saved-state file is just closed and the status is 1.
+    void setDisplayLostHook(int32_t (*hook)(void* context), void* context) {
+        displayLostHook_ = hook;
+        displayLostContext_ = context;
+    }
+    bool displayLost() const { return displayLost_; }
+    [[noreturn]] void displayGone(); // the display's error handler calls it
+
     // ---- Platform ------------------------------------------------------------------------
     void setEventSink(WindowEvents* events) override { events_ = events; }
     void messageBox(const char* text, const char* caption) override;
@@ -166,6 +182,7 @@ class SdlPlatform final : public Platform {
     bool openStateFile(const char* name, bool createNew) override;
     int32_t readStateFile(uint8_t* buffer, int32_t size) override;
     bool writeStateFile(const uint8_t* data, int32_t size) override;
+    const char* stateFileError() override { return stateError_; }
     void closeStateFile() override;
     bool raiseRunningCopy(const char* className) override;
     void osVersion(int32_t* major, int32_t* minor) override;
@@ -294,6 +311,7 @@ class SdlPlatform final : public Platform {
     void addInvalid(Rect area);
 
     // Saved state and the running copy.
+    void setStateError(const char* what, int error);
     std::string socketName(const char* className) const;
     void startListening();
     void stopListening();
@@ -392,7 +410,19 @@ class SdlPlatform final : public Platform {
     std::string playing_;
     bool soundPending_ = false;
 
+    // How the session ends: SIGHUP as SIGTERM, and the display's I/O errors.
+    void watchSessionEnd();
+    void watchDisplay();
+    void unwatchSessionEnd();
+    bool hangupHandled_ = false;
+    bool displayLost_ = false;
+    int32_t (*displayLostHook_)(void* context) = nullptr;
+    void* displayLostContext_ = nullptr;
+
     int stateFd_ = -1;
+    std::string stateFolder_;        // the folder of the file this copy created
+    bool folderSyncPending_ = false; // its entry is not yet known to be on disk
+    char stateError_[kStateFileErrorSize] = {};
     bool memoryOpen_ = false;
     bool memoryExists_ = false;
     std::vector<uint8_t> memoryFile_;

@@ -9,6 +9,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -25,6 +26,31 @@ using namespace sdl;
 namespace {
 
 constexpr int kRaiseReplyTimeoutMs = 3000;
+constexpr int kRaiseRetryStepMs = 20; // between two tries to reach a copy that is starting
+constexpr int kListenBacklog = 64;    // copies started at once all wait their turn
+
+// The folder part of a file name: "." for a name without one.
+std::string folderOf(const char* name) {
+    const char* slash = std::strrchr(name, '/');
+    if (slash == nullptr) {
+        return ".";
+    }
+    if (slash == name) {
+        return "/";
+    }
+    return std::string(name, static_cast<size_t>(slash - name));
+}
+
+// Makes a folder's entries durable; 0, or the error.
+int syncFolder(const std::string& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return errno;
+    }
+    int error = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return error;
+}
 
 std::string upperCase(const char* name) {
     std::string out;
@@ -41,6 +67,34 @@ socklen_t abstractAddress(const std::string& name, sockaddr_un* address) {
     size_t n = std::min(name.size(), sizeof address->sun_path - 1);
     std::memcpy(address->sun_path + 1, name.data(), n);
     return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + n);
+}
+
+// Creates the file, failing if it exists, already locked: a copy that opens it the moment
+// it appears must not get the lock before its maker does (and read a file not yet
+// written). The file is made without a name, locked, and then given its name; where the
+// file system cannot make a nameless file, it is created and locked at once.
+int createLocked(const char* name) {
+    std::string folder = folderOf(name);
+    int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        char path[64];
+        std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::linkat(AT_FDCWD, path, AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0) {
+            return fd;
+        }
+        int error = errno;
+        ::close(fd);
+        if (error == EEXIST) {
+            return -1; // another copy made it first
+        }
+    }
+    fd = ::open(name, O_RDWR | O_CLOEXEC | O_CREAT | O_EXCL, 0644);
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 } // namespace
@@ -160,22 +214,30 @@ bool SdlPlatform::openStateFile(const char* name, bool createNew) {
         }
         memoryExists_ = true;
         memoryOpen_ = true;
+        startListening();
         return true;
     }
     if (name == nullptr || stateFd_ >= 0) {
         return false;
     }
-    int flags = O_RDWR | O_CLOEXEC | (createNew ? O_CREAT | O_EXCL : 0);
-    int fd = ::open(name, flags, 0644);
+    int fd = createNew ? createLocked(name) : ::open(name, O_RDWR | O_CLOEXEC);
     if (fd < 0) {
         return false;
     }
     // The lock is held until the file is closed: while one copy holds it, no other can.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (!createNew && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         return false;
     }
     stateFd_ = fd;
+    // A second copy may already be asking for this one: it is answered from now on, not
+    // only once the window exists.
+    startListening();
+    if (createNew) {
+        // The new file's name must reach the disk as well as its bytes.
+        stateFolder_ = folderOf(name);
+        folderSyncPending_ = syncFolder(stateFolder_) != 0;
+    }
     return true;
 }
 
@@ -209,12 +271,20 @@ int32_t SdlPlatform::readStateFile(uint8_t* buffer, int32_t size) {
     return done;
 }
 
+void SdlPlatform::setStateError(const char* what, int error) {
+    const char* text = error != 0 ? std::strerror(error) : what;
+    std::snprintf(stateError_, sizeof stateError_, "%s", text != nullptr ? text : "");
+}
+
 bool SdlPlatform::writeStateFile(const uint8_t* data, int32_t size) {
+    stateError_[0] = '\0';
     if (data == nullptr || size < 0) {
+        setStateError("nothing to write", 0);
         return false;
     }
     if (options_.memoryStateFile) {
         if (!memoryOpen_) {
+            setStateError("the file is not open", 0);
             return false;
         }
         if (memoryFile_.size() < static_cast<size_t>(size)) {
@@ -224,6 +294,7 @@ bool SdlPlatform::writeStateFile(const uint8_t* data, int32_t size) {
         return true;
     }
     if (stateFd_ < 0) {
+        setStateError("the file is not open", 0);
         return false;
     }
     int32_t done = 0;
@@ -232,15 +303,35 @@ bool SdlPlatform::writeStateFile(const uint8_t* data, int32_t size) {
         if (n < 0 && errno == EINTR) {
             continue;
         }
-        if (n <= 0) {
+        if (n < 0) {
+            setStateError("", errno);
+            return false;
+        }
+        if (n == 0) {
+            setStateError("", ENOSPC); // a write that takes nothing: no room
             return false;
         }
         done += static_cast<int32_t>(n);
     }
-    return ::fsync(stateFd_) == 0;
+    // A full disk or an I/O error may show only here, when the bytes go to the disk.
+    if (::fsync(stateFd_) != 0) {
+        setStateError("", errno);
+        return false;
+    }
+    if (folderSyncPending_) {
+        int error = syncFolder(stateFolder_);
+        if (error != 0) {
+            setStateError("", error);
+            return false;
+        }
+        folderSyncPending_ = false;
+    }
+    return true;
 }
 
 void SdlPlatform::closeStateFile() {
+    // With the lock goes the duty to answer a second copy.
+    stopListening();
     if (options_.memoryStateFile) {
         memoryOpen_ = false;
         return;
@@ -286,7 +377,8 @@ void SdlPlatform::startListening() {
     }
     sockaddr_un address;
     socklen_t length = abstractAddress(socketName(options_.className), &address);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(fd, 4) != 0) {
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::listen(fd, kListenBacklog) != 0) {
         ::close(fd);
         return;
     }
@@ -355,23 +447,35 @@ void SdlPlatform::listenLoop() {
 }
 
 bool SdlPlatform::raiseRunningCopy(const char* className) {
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        return false;
-    }
     sockaddr_un address;
     socklen_t length = abstractAddress(socketName(className), &address);
+    // The copy that holds the file may be a moment from listening (it won the race to
+    // the file a moment ago): the connection is tried again until raiseRetryMs is over.
+    int fd = -1;
+    uint32_t start = SDL_GetTicks();
+    for (;;) {
+        fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) {
+            return false;
+        }
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), length) == 0) {
+            break;
+        }
+        ::close(fd);
+        fd = -1;
+        if (SDL_GetTicks() - start >= static_cast<uint32_t>(std::max(options_.raiseRetryMs, 0))) {
+            return false;
+        }
+        SDL_Delay(kRaiseRetryStepMs);
+    }
     bool raised = false;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), length) == 0) {
-        static const char kRequest[] = "raise\n";
-        if (::send(fd, kRequest, sizeof kRequest - 1, MSG_NOSIGNAL) ==
-            static_cast<ssize_t>(sizeof kRequest - 1)) {
-            pollfd in{fd, POLLIN, 0};
-            char reply[8] = {};
-            if (::poll(&in, 1, kRaiseReplyTimeoutMs) > 0 &&
-                ::read(fd, reply, sizeof reply - 1) > 0) {
-                raised = std::strncmp(reply, "ok", 2) == 0;
-            }
+    static const char kRequest[] = "raise\n";
+    if (::send(fd, kRequest, sizeof kRequest - 1, MSG_NOSIGNAL) ==
+        static_cast<ssize_t>(sizeof kRequest - 1)) {
+        pollfd in{fd, POLLIN, 0};
+        char reply[8] = {};
+        if (::poll(&in, 1, kRaiseReplyTimeoutMs) > 0 && ::read(fd, reply, sizeof reply - 1) > 0) {
+            raised = std::strncmp(reply, "ok", 2) == 0;
         }
     }
     ::close(fd);

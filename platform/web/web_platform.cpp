@@ -2,6 +2,7 @@
 
 #include <emscripten.h>
 
+#include <cstdio>
 #include <cstring>
 
 // The script layer's side of each call (platform/web/js/*.js, object `QMWeb` in bridge.js).
@@ -560,10 +561,16 @@ int32_t WebPlatform::readStateFile(uint8_t* buffer, int32_t size) {
 }
 
 bool WebPlatform::writeStateFile(const uint8_t* data, int32_t size) {
+    stateError_[0] = '\0';
     if (!fileOpen_ || data == nullptr || size < 0) {
+        std::snprintf(stateError_, sizeof stateError_, "%s", "the file is not open");
         return false;
     }
-    return js_stateWrite(fileName_, data, size) != 0;
+    if (js_stateWrite(fileName_, data, size) == 0) {
+        std::snprintf(stateError_, sizeof stateError_, "%s", "the browser refused to store it");
+        return false;
+    }
+    return true;
 }
 
 void WebPlatform::closeStateFile() {

@@ -96,6 +96,7 @@ class WebPlatform final : public Platform {
     bool openStateFile(const char* name, bool createNew) override;
     int32_t readStateFile(uint8_t* buffer, int32_t size) override;
     bool writeStateFile(const uint8_t* data, int32_t size) override;
+    const char* stateFileError() override { return stateError_; }
     void closeStateFile() override;
     bool raiseRunningCopy(const char* className) override;
     void osVersion(int32_t* major, int32_t* minor) override;
@@ -129,6 +130,7 @@ class WebPlatform final : public Platform {
 
     bool lockHeld_ = false;
     bool fileOpen_ = false;
+    char stateError_[kStateFileErrorSize] = {};
     char fileName_[256] = {};
 
     int32_t osMajor_ = 0;

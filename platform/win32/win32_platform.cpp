@@ -577,13 +577,27 @@ int32_t Win32Platform::readStateFile(uint8_t* buffer, int32_t size) {
 }
 
 bool Win32Platform::writeStateFile(const uint8_t* data, int32_t size) {
+    stateError_[0] = '\0';
     if (stateFile_ == INVALID_HANDLE_VALUE) {
+        lstrcpynA(stateError_, "the file is not open", sizeof stateError_);
         return false;
     }
     SetFilePointer(stateFile_, 0, nullptr, FILE_BEGIN);
     DWORD count = 0;
-    return WriteFile(stateFile_, data, static_cast<DWORD>(size), &count, nullptr) &&
-           count == static_cast<DWORD>(size);
+    BOOL written = WriteFile(stateFile_, data, static_cast<DWORD>(size), &count, nullptr);
+    if (written && count == static_cast<DWORD>(size)) {
+        return true;
+    }
+    // A write that stopped short without an error found no room. The reason is the
+    // system's own words, without the full stop and line break it ends them with.
+    DWORD error = written ? static_cast<DWORD>(ERROR_DISK_FULL) : GetLastError();
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                             error, 0, stateError_, sizeof stateError_, nullptr);
+    while (n > 0 && (stateError_[n - 1] == '\r' || stateError_[n - 1] == '\n' ||
+                     stateError_[n - 1] == '.')) {
+        stateError_[--n] = '\0';
+    }
+    return false;
 }
 
 void Win32Platform::closeStateFile() {

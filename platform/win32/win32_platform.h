@@ -69,6 +69,7 @@ class Win32Platform final : public Platform {
     bool openStateFile(const char* name, bool createNew) override;
     int32_t readStateFile(uint8_t* buffer, int32_t size) override;
     bool writeStateFile(const uint8_t* data, int32_t size) override;
+    const char* stateFileError() override { return stateError_; }
     void closeStateFile() override;
     bool raiseRunningCopy(const char* className) override;
     void osVersion(int32_t* major, int32_t* minor) override;
@@ -102,6 +103,7 @@ class Win32Platform final : public Platform {
     int32_t nextBitmap_ = 0;
 
     HANDLE stateFile_ = INVALID_HANDLE_VALUE;
+    char stateError_[kStateFileErrorSize] = {};
 };
 
 } // namespace qm

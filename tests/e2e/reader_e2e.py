@@ -10,7 +10,8 @@ Scenarios:
     answer     an answer typed into a field and entered, Exit
     inventory  the inventory and an item's page, the sound screen, "Start at the
                Beginning" confirmed, Exit; the saved-state file checked byte by byte
-    second     a second copy while one runs; SIGTERM saves
+    second     a second copy while one runs brings it to the front, not above the
+               others; SIGTERM saves
 Every screenshot is kept in ARTEFACT_DIR/SCENARIO/.
 """
 
@@ -521,6 +522,11 @@ def inventory(program, book, folder, artefacts):
         r.stop()
 
 
+def active_window():
+    return subprocess.run(["xdotool", "getactivewindow"], capture_output=True,
+                          text=True).stdout.strip()
+
+
 def window_state(wid):
     return subprocess.run(["xprop", "-id", wid, "_NET_WM_STATE"], capture_output=True,
                           text=True).stdout
@@ -533,11 +539,21 @@ def second(program, book, folder, artefacts):
         manager = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL)
         time.sleep(1.0)
+    cover = None
     first = Reader(program, folder, artefacts, book, "first").start()
     try:
         if manager is not None:
             check("ABOVE" not in window_state(first.wid), "the window starts above the others")
         first.shot("first-copy", 0.5)
+        if manager is not None:
+            # Another window over it, with the focus: the second copy brings the reader back.
+            cover = subprocess.Popen(["xmessage", "-geometry", "500x500+0+0", "cover"],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            end = time.time() + 5
+            while time.time() < end and active_window() in ("", first.wid):
+                time.sleep(0.1)
+            check(active_window() not in ("", first.wid), "the cover did not take the focus")
+            first.shot("covered", 0.3)
         env = dict(os.environ, SDL_RENDER_DRIVER="software", SDL_AUDIODRIVER="dummy")
         started = time.time()
         code = subprocess.run([program], cwd=folder, env=env, timeout=15,
@@ -552,8 +568,14 @@ def second(program, book, folder, artefacts):
         s = first.shot("first-copy-raised")
         check(s.icon_bar(), "the first copy's window is not drawn")
         if manager is not None:
-            check("_NET_WM_STATE_ABOVE" in window_state(first.wid),
-                  "the first copy's window was not kept above the others")
+            end = time.time() + 3
+            while time.time() < end and active_window() != first.wid:
+                time.sleep(0.1)
+            check(active_window() == first.wid, "the first copy's window did not get the focus")
+            check("_NET_WM_STATE_ABOVE" not in window_state(first.wid),
+                  "the first copy's window was left above the others")
+            cover.terminate()
+            cover.wait()
         # SIGTERM ends it the normal way: the state is saved.
         first.process.send_signal(signal.SIGTERM)
         code = first.wait_exit()
@@ -563,6 +585,9 @@ def second(program, book, folder, artefacts):
               "the state after SIGTERM: %s" % state.hex())
     finally:
         first.stop()
+        if cover is not None and cover.poll() is None:
+            cover.terminate()
+            cover.wait()
         if manager is not None:
             manager.terminate()
             manager.wait()

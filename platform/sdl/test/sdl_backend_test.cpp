@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/sdl/sdl_platform.h"
@@ -1008,10 +1009,17 @@ TEST_F(StateFile, MemoryStateFileForTheTools) {
 
 TEST_F(StateFile, SecondCopyRaisesTheRunningWindow) {
     Events events;
-    SdlPlatform first(testOptions());
+    SdlOptions options = testOptions();
+    options.raiseRetryMs = 100;
+    SdlPlatform first(options);
     ASSERT_TRUE(first.ready());
-    SdlPlatform second(testOptions());
-    EXPECT_FALSE(second.raiseRunningCopy("QuillmoorBackendTest")); // no window yet
+    SdlPlatform second(options);
+    EXPECT_FALSE(second.raiseRunningCopy("QuillmoorBackendTest")); // nobody holds the file
+    // The copy that holds the file answers at once, before its window exists.
+    ASSERT_TRUE(first.openStateFile("Tav.dat", true));
+    EXPECT_TRUE(second.raiseRunningCopy("QuillmoorBackendTest"));
+    first.pump();
+    EXPECT_EQ(first.raiseCount(), 0); // nothing to raise yet
     first.setEventSink(&events);
     ASSERT_TRUE(first.createMainWindow("T", Rect{0, 0, 300, 320}, "&Menu", kMenu, 4));
     first.showMainWindow();
@@ -1025,7 +1033,53 @@ TEST_F(StateFile, SecondCopyRaisesTheRunningWindow) {
     EXPECT_GT(events.paints, paints); // and it was painted afresh
     first.postClose();
     first.pump();
-    EXPECT_FALSE(second.raiseRunningCopy("QuillmoorBackendTest")); // gone with the window
+    EXPECT_TRUE(second.raiseRunningCopy("QuillmoorBackendTest")); // the file is still held
+    first.closeStateFile();
+    EXPECT_FALSE(second.raiseRunningCopy("QuillmoorBackendTest")); // gone with the file
+}
+
+TEST_F(StateFile, ACopyThatLosesTheRaceWaitsForTheWinnerToListen) {
+    // The winner holds the file but is not yet listening when the loser asks.
+    SdlOptions options = testOptions();
+    SdlPlatform first(options);
+    SdlPlatform second(options);
+    ASSERT_TRUE(first.ready());
+    uint32_t start = SDL_GetTicks();
+    std::thread winner([&] {
+        SDL_Delay(300);
+        first.openStateFile("Tav.dat", true);
+    });
+    EXPECT_TRUE(second.raiseRunningCopy("QuillmoorBackendTest"));
+    uint32_t waited = SDL_GetTicks() - start;
+    winner.join();
+    EXPECT_GE(waited, 250u);
+    EXPECT_LT(waited, 2000u);
+    first.closeStateFile();
+    // Nobody there: it gives up after raiseRetryMs.
+    options.raiseRetryMs = 200;
+    SdlPlatform third(options);
+    start = SDL_GetTicks();
+    EXPECT_FALSE(third.raiseRunningCopy("QuillmoorBackendTest"));
+    waited = SDL_GetTicks() - start;
+    EXPECT_GE(waited, 200u);
+    EXPECT_LT(waited, 1000u);
+}
+
+TEST_F(StateFile, AFailedWriteSaysWhy) {
+    SdlPlatform p(testOptions());
+    ASSERT_TRUE(p.ready());
+    const uint8_t record[72] = {};
+    EXPECT_FALSE(p.writeStateFile(record, 72)); // not open
+    EXPECT_STREQ(p.stateFileError(), "the file is not open");
+    ASSERT_TRUE(p.openStateFile("Tav.dat", true));
+    EXPECT_TRUE(p.writeStateFile(record, 72));
+    EXPECT_STREQ(p.stateFileError(), "");
+    p.closeStateFile();
+    // A device that is always full: the system's own reason.
+    ASSERT_TRUE(p.openStateFile("/dev/full", false));
+    EXPECT_FALSE(p.writeStateFile(record, 72));
+    EXPECT_STREQ(p.stateFileError(), std::strerror(ENOSPC));
+    p.closeStateFile();
 }
 
 } // namespace
