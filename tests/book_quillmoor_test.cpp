@@ -40,7 +40,7 @@ std::vector<BitmapResource> TheBook::catalog;
 TEST_F(TheBook, HasTheShapeOfAQuillmoorBook) {
     const Book& b = book.book;
     EXPECT_STREQ(b.header.title, "Quillmoor");
-    EXPECT_EQ(b.text.paragraphCount, 147);
+    EXPECT_EQ(b.text.paragraphCount, 162);
     EXPECT_EQ(b.pictureCount, 51);
     EXPECT_EQ(b.soundCount, 31);
     ASSERT_EQ(b.itemCount, 2);
@@ -54,7 +54,7 @@ TEST_F(TheBook, HasTheShapeOfAQuillmoorBook) {
         EXPECT_TRUE(paragraphHasText(b, p)) << p;
         EXPECT_EQ(b.text.paragraphs[p].endWord, b.text.paragraphs[p].firstWord) << p;
     }
-    for (int16_t p = 11; p <= 147; ++p) {
+    for (int16_t p = 11; p <= 162; ++p) {
         EXPECT_GT(b.text.paragraphs[p].endWord, b.text.paragraphs[p].firstWord) << p;
     }
 }
@@ -95,7 +95,7 @@ TEST_F(TheBook, EveryPageBuildsWithoutAMessageWhateverTheItemsHold) {
             }
         }
     }
-    EXPECT_EQ(pages, 144 * 8 * 6 * 2); // every paragraph but 1, 6 and 7
+    EXPECT_EQ(pages, 159 * 8 * 6 * 2); // every paragraph but 1, 6 and 7
 }
 
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/reader.h"
 #include "bookc_run.h"
+#include "shell/reader.h"
 #include "tools/bookc/compiler.h"
 #include "tools/bookc/playtest.h"
 #include "tools/bookc/preview.h"
@@ -198,6 +198,33 @@ TEST_F(RandomPlay, AThousandGamesOfQuillmoorReachEveryPageWithoutAMessage) {
     }
     for (const bookc::MessageSeen& m : report.messages) {
         ADD_FAILURE() << "paragraph " << m.paragraph << ": " << m.text;
+    }
+}
+
+// The book rewards a reader who explores: in 2,000 games at random the best ending comes up
+// in at least 5% of them, and the bad endings together in under half. The hard endings are
+// kept, each still earned by some game, and none is the common way out.
+TEST_F(RandomPlay, QuillmoorsEndingsFallWithinTheirShares) {
+    load("/book/quillmoor.book");
+    RandomPlayReport report = play(2000, 7);
+    ASSERT_EQ(report.ended + report.atLimit, 2000);
+    EXPECT_LT(report.atLimit, 20); // a few games wander for 500 choices
+    const int16_t sunrise = 136;
+    const int16_t bad[] = {63, 69, 141, 142, 143}; // moss, the mere, blank moor, too late, fog
+    auto share = [&](int16_t p) {
+        auto it = report.endings.find(p);
+        return it == report.endings.end() ? 0.0 : it->second / 2000.0;
+    };
+    EXPECT_GE(share(sunrise), 0.05) << "Sunrise over Inkwell";
+    double badTotal = 0;
+    for (int16_t p : bad) {
+        badTotal += share(p);
+        EXPECT_GT(share(p), 0.0) << "bad ending " << p << " is never reached";
+        EXPECT_LT(share(p), 0.25) << "bad ending " << p;
+    }
+    EXPECT_LT(badTotal, 0.5);
+    for (int16_t p : {136, 137, 138, 140}) { // the good endings and the bittersweet one
+        EXPECT_GT(share(p), 0.0) << "ending " << p;
     }
 }
 

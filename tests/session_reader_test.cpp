@@ -17,7 +17,7 @@
 namespace qm {
 namespace {
 
-constexpr int16_t kMaxParagraphs = 147;
+constexpr int16_t kMaxParagraphs = 162;
 
 const char kSessionBook[] = R"(
 @title Session Book
