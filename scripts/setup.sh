@@ -12,6 +12,9 @@ packages=(
   graphviz librsvg2-bin
   # the language server (bookc lsp): its protocol's JSON
   nlohmann-json3-dev
+  # the sounds made again from their sources (resources/sounds/render.sh), and a second
+  # opinion on their loudness (ffmpeg -af ebur128)
+  abcmidi fluidsynth fluid-soundfont-gm sox ffmpeg
   # the desktop program and its end-to-end tests
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev fonts-dejavu-core xvfb xauth xdotool imagemagick
   libx11-dev x11-utils openbox

@@ -9,7 +9,10 @@ NAME is 7 to 18 characters of upper case and underscores; the file is a
 canonical 44-byte-header RIFF WAVE (PCM, format tag 1, no extra chunks), mono,
 8,000 to 22,050 samples per second, 8 or 16 bits; music runs 6 to 15 seconds
 at 22,050 Hz and 16 bits, effects 0.5 to 3 seconds at 11,025 or 22,050 Hz;
-nothing clips, nothing is silent, and every peak sits near -3 dBFS. It also
+nothing clips, nothing is silent, and no peak rises above -1 dBFS; each file's
+integrated loudness (EBU R128) lies within 2 LU of its group's target (music -21 LUFS,
+effects -23 LUFS); at most 100 ms of silence (below -60 dBFS) follows the last sound;
+and every file ends in a fade of at least 5 ms, so that none ends in a click. It also
 checks that the rows agree with the sound table of docs/book-bible.md, that
 every music cue has its score in abc/ and every effect its recipe in
 effects.py, that wav/ holds nothing else, and that the set stays under 8 MB.
@@ -21,6 +24,9 @@ import re
 import struct
 import sys
 import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import loudness  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 BIBLE = os.path.join(HERE, "..", "..", "docs", "book-bible.md")
@@ -49,7 +55,6 @@ LIMITS = {
     "music": {"rates": (22050,), "bits": (16,), "seconds": (6.0, 15.0)},
     "effect": {"rates": (11025, 22050), "bits": (8, 16), "seconds": (0.5, 3.0)},
 }
-PEAK_DB = (-4.0, -2.0)      # every file is levelled to about -3 dBFS
 SILENT_RMS_DB = -45.0       # a file quieter than this overall is taken as silent
 MAX_TOTAL_BYTES = 8 * 1000 * 1000
 NAME_PATTERN = re.compile(r"^[A-Z_]{7,18}$")
@@ -129,9 +134,21 @@ def check_file(path, kind):
         problems.append("%d samples at full scale (clipped)" % full)
     rms = math.sqrt(sum(v * v for v in values) / len(values))
     if db(rms) < SILENT_RMS_DB:
-        problems.append("silent (RMS %.1f dBFS)" % db(rms))
-    if not PEAK_DB[0] <= db(top) <= PEAK_DB[1]:
-        problems.append("peak %.1f dBFS, outside %g..%g" % (db(top), PEAK_DB[0], PEAK_DB[1]))
+        return problems + ["silent (RMS %.1f dBFS)" % db(rms)]
+    if db(top) > loudness.MAX_PEAK_DBFS:
+        problems.append("peak %.1f dBFS, above %g" % (db(top), loudness.MAX_PEAK_DBFS))
+    target = loudness.TARGET_LUFS[kind]
+    lufs = loudness.integrated_loudness(values, rate)
+    if not abs(lufs - target) <= loudness.TOLERANCE_LU:
+        problems.append("loudness %.1f LUFS, not within %g LU of the %s target %g LUFS" % (
+            lufs, loudness.TOLERANCE_LU, kind, target))
+    tail = loudness.trailing_silence(values, rate)
+    if tail >= loudness.MAX_TRAILING_SILENCE_S:
+        problems.append("%.0f ms of silence after the last sound (under %.0f ms allowed)" % (
+            1000 * tail, 1000 * loudness.MAX_TRAILING_SILENCE_S))
+    fade = loudness.fade_problem(values, rate)
+    if fade:
+        problems.append(fade)
     return problems
 
 
@@ -222,10 +239,23 @@ def check_set(root):
 # Self-test: the checker must refuse each of these broken files.
 # --------------------------------------------------------------------------
 
-def make_wave(rate=22050, bits=16, channels=1, seconds=1.0, level=0.7, tag=1,
-              extra_chunk=False, fmt_extra=False, tone=True):
+# The level of a 440 Hz tone at each group's loudness target.
+TONE_LEVEL = {kind: 10 ** ((lufs + 3.0) / 20) for kind, lufs in loudness.TARGET_LUFS.items()}
+
+
+def make_wave(rate=22050, bits=16, channels=1, seconds=1.0, level=TONE_LEVEL["effect"], tag=1,
+              extra_chunk=False, fmt_extra=False, tone=True, fade=0.02, tail=0.0, blip=0.0):
+    """A 440 Hz tone: faded out over `fade` seconds, then `tail` seconds of silence; a
+    `blip` puts a click of that level in the last half millisecond."""
     n = int(rate * seconds)
     vals = [level * math.sin(2 * math.pi * 440 * i / rate) if tone else 0.0 for i in range(n)]
+    m = int(fade * rate)
+    for j in range(min(m, n)):
+        vals[n - 1 - j] *= j / max(1, m - 1)
+    if blip:
+        for j in range(int(0.0005 * rate)):
+            vals[n - 1 - j] = blip * (1 if j % 2 else -1)
+    vals += [0.0] * int(tail * rate)
     if bits == 16:
         body = b"".join(struct.pack("<h", int(round(v * 32767))) for v in vals for _ in range(channels))
     else:
@@ -247,7 +277,7 @@ def self_test():
         # label, kind, fixture arguments, fault expected in the report (None: good)
         ("good effect", "effect", {}, None),
         ("good 8-bit effect", "effect", {"bits": 8, "rate": 11025}, None),
-        ("good music", "music", {"seconds": 7.0}, None),
+        ("good music", "music", {"seconds": 7.0, "level": TONE_LEVEL["music"]}, None),
         ("stereo", "effect", {"channels": 2}, "channels"),
         ("not PCM", "effect", {"tag": 3}, "format tag"),
         ("LIST chunk", "effect", {"extra_chunk": True}, "between the format"),
@@ -260,7 +290,19 @@ def self_test():
         ("music in 8 bits", "music", {"bits": 8, "seconds": 7.0}, "bits"),
         ("silent", "effect", {"tone": False}, "silent"),
         ("clipped", "effect", {"level": 1.0}, "clipped"),
-        ("too quiet a peak", "effect", {"level": 0.2}, "peak"),
+        ("a peak over -1 dBFS", "effect", {"level": 0.95}, "peak"),
+        ("an effect 3 LU too loud", "effect", {"level": TONE_LEVEL["effect"] * 1.41}, "loudness"),
+        ("an effect 3 LU too quiet", "effect", {"level": TONE_LEVEL["effect"] / 1.41}, "loudness"),
+        ("an effect at the music's level", "effect", {"level": TONE_LEVEL["music"] * 1.2}, "loudness"),
+        ("music 3 LU too quiet", "music", {"seconds": 7.0, "level": TONE_LEVEL["music"] / 1.41},
+         "loudness"),
+        ("an effect within 2 LU", "effect", {"level": TONE_LEVEL["effect"] * 1.2}, None),
+        ("150 ms of trailing silence", "effect", {"tail": 0.15}, "silence after"),
+        ("90 ms of trailing silence", "effect", {"tail": 0.09}, None),
+        ("no fade: cut off mid-tone", "effect", {"fade": 0.0}, "fade out"),
+        ("a 2 ms fade", "effect", {"fade": 0.002}, "fade out"),
+        ("a 5 ms fade", "effect", {"fade": 0.0055}, None),
+        ("a click at the very end", "effect", {"blip": 0.05}, "click"),
     ]
     failed = 0
     with tempfile.TemporaryDirectory() as tmp:

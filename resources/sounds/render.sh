@@ -3,6 +3,8 @@
 #   music   abc/NAME.abc  -> abc2midi -> fluidsynth (General MIDI sound font)
 #           -> sox: mono, 22,050 Hz, 16-bit, end trimmed, faded, peak -3 dBFS
 #   effects effects.py NAME (python3 synthesis) -> sox: room, fades, peak -3 dBFS
+#   then    level.py: each group to its loudness target (EBU R128), peaks limited,
+#           the trailing silence cut and a final fade (the rules check.py checks)
 # The result is the same on every run: fluidsynth renders faster than real
 # time from a fixed file, the synthesis seeds its noise from each name, and
 # sox runs in repeatable mode (-R), so even its dither is seeded.
@@ -51,6 +53,7 @@ render_music() {
     cut=$(awk -v l="$length" -v m="$MUSIC_MAX_SECONDS" 'BEGIN { print (l > m) ? m : l }')
     sox -R "$tmp/$name.mono.wav" -b 16 -e signed-integer -r 22050 "wav/$name.wav" \
         trim 0 "$cut" fade q 0.01 "$cut" 1.2 norm -3
+    python3 level.py music "wav/$name.wav"
 }
 
 render_effect() {
@@ -59,6 +62,7 @@ render_effect() {
     # $chain is a list of sox words written by effects.py; split it on purpose
     # shellcheck disable=SC2086
     sox -R "$tmp/$name.dry.wav" -c 1 -b 16 -e signed-integer -r 22050 "wav/$name.wav" $chain
+    python3 level.py effect "wav/$name.wav"
 }
 
 EFFECTS=$(python3 effects.py list)
