@@ -153,6 +153,7 @@ site=$out/$name
 rm -rf "$site.new"
 mkdir -p "$site.new/fonts" "$site.new/pictures" "$site.new/sounds"
 cp platform/web/site/index.html "$site.new/"
+cp LICENSE NOTICE "$site.new/"
 cp "$wasm/quillmoor.js" "$wasm/quillmoor.wasm" "$site.new/"
 cp "$generated/DejaVuSans.woff2" "$generated/DejaVuSans-Bold.woff2" "$site.new/fonts/"
 if [ -f /usr/share/doc/fonts-dejavu-core/copyright ]; then

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -98,7 +100,6 @@ TEST_F(TheBook, EveryPageBuildsWithoutAMessageWhateverTheItemsHold) {
     EXPECT_EQ(pages, 159 * 8 * 6 * 2); // every paragraph but 1, 6 and 7
 }
 
-
 // The saved state keeps a restart point's items and not its paragraph: after the program
 // is started again the point leads to the paragraph its table names. So a page may record
 // it only where that table leads, whatever the items hold.
@@ -186,6 +187,36 @@ TEST_F(TheBook, TheRestartPointLeadsToTheCrossroadsAfterTheProgramStartsAgain) {
     EXPECT_EQ(second.story.items[0].held, 1);
     EXPECT_EQ(second.story.items[0].value, 1); // burning bright, as at the crossroads
     EXPECT_EQ(second.story.items[1].held, 0);
+}
+
+// The credits page and the NOTICE file name every part by others that the program carries,
+// with its licence and its holders, in the same words; the code's licence is at the top.
+TEST_F(TheBook, TheCreditsAndTheNoticeNameEveryPartWithItsLicenceAndHolders) {
+    char text[kParagraphTextSize] = {};
+    HeadlessPlatform platform;
+    assembleParagraph(book.book, platform, 5, text);
+    const std::string credits = text;
+    auto read = [](const char* path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string notice = read(QM_SOURCE_DIR "/NOTICE");
+    const std::string licence = read(QM_SOURCE_DIR "/LICENSE");
+    EXPECT_EQ(licence.rfind("MIT License", 0), 0u) << "LICENSE does not start with the MIT licence";
+    EXPECT_NE(licence.find("The Quillmoor authors"), std::string::npos);
+    for (const char* words : {"CC0-1.0", "MIT licence", "DejaVu Sans", "Bitstream", "EB Garamond",
+                              "Georg Duffner", "SIL Open Font License 1.1", "Fluid R3 GM",
+                              "Frank Wen", "Toby Smithe", "NOTICE", "LICENSE"}) {
+        EXPECT_NE(credits.find(words), std::string::npos) << "the credits lack \"" << words << '"';
+        if (std::string(words) != "NOTICE") {
+            EXPECT_NE(notice.find(words), std::string::npos) << "NOTICE lacks \"" << words << '"';
+        }
+    }
+    // The sound font goes by one name everywhere.
+    for (const std::string* t : {&credits, &notice}) {
+        EXPECT_EQ(t->find("FluidR3 "), std::string::npos);
+        EXPECT_EQ(t->find("Fluid R3 General"), std::string::npos);
+    }
 }
 
 } // namespace
