@@ -23,7 +23,11 @@ def shadow(rx=18, ry=3.2, op=0.28):
 
 # --- Wren ----------------------------------------------------------------------
 
-def _wren_body(doc, back=False):
+# Where Wren's near hand is for each pose of her arm (relative to her feet).
+WREN_HAND = {"down": (18.5, -37.5), "up": (23, -93), "forward": (33, -58)}
+
+
+def _wren_body(doc, back=False, arm="down"):
     out = [shadow()]
     # boots and legs
     out.append(rect(-9, -31, 6, 24, STOCKING))
@@ -40,9 +44,11 @@ def _wren_body(doc, back=False):
             out.append(circle(1.8, by, 1.1, BRASS2))
     # arms
     out.append(stroke_path("M-11,-63 Q-18,-54 -18.5,-40", "#557f4e", 7))
-    out.append(stroke_path("M11,-63 Q18,-54 18.5,-40", "#3f6640", 7))
+    hx, hy = WREN_HAND[arm]
+    bend = {"down": "Q18,-54 18.5,-40", "up": "Q21,-72 22.5,-89", "forward": "Q22,-60 30,-58"}[arm]
+    out.append(stroke_path(f"M11,-63 {bend}", "#3f6640", 7))
     out.append(circle(-18.5, -37.5, 3.1, SKIN))
-    out.append(circle(18.5, -37.5, 3.1, SKIN2 if back else SKIN))
+    out.append(circle(hx, hy, 3.1, SKIN2 if back else SKIN))
     # satchel: strap from left shoulder to the bag on the right hip
     out.append(line(-9, -66, 13, -41, SATCHEL2, 2.6))
     out.append(rect(9, -45, 15, 13, SATCHEL, rx=2))
@@ -98,9 +104,10 @@ def _wren_head(doc, back=False, look=0, mood="smile"):
     return out
 
 
-def wren(doc, back=False, look=0, mood="smile"):
-    """Wren, twelve, in her moss-green coat with heather scarf and satchel."""
-    return "".join(_wren_body(doc, back) + _wren_head(doc, back, look, mood))
+def wren(doc, back=False, look=0, mood="smile", arm="down"):
+    """Wren, twelve, in her moss-green coat with heather scarf and satchel; her near arm
+    hangs down, is raised high ("up") or reaches out ("forward"): WREN_HAND says where."""
+    return "".join(_wren_body(doc, back, arm) + _wren_head(doc, back, look, mood))
 
 
 def wren_bust(doc, look=0, mood="smile"):
@@ -344,8 +351,10 @@ def robin_sitting(doc):
 
 # --- The Blotter -------------------------------------------------------------------
 
-def blotter(doc, h=170):
-    """The Blotter: a tall, polite shadow of spilled ink with white eyes. Feet at the origin."""
+def blotter(doc, h=170, reach=False):
+    """The Blotter: a tall, polite shadow of spilled ink with no face at all, only a sheen
+    where a face would be. Feet at the origin; reach: his near arm stretches far out to the
+    right, long fingers spread."""
     k = h / 170
     out = []
     ink = doc.lin([(0, "#0b0e1c"), (0.7, "#161c36"), (1, "#1f2850")], 0, 0, 0, 1)
@@ -364,18 +373,19 @@ def blotter(doc, h=170):
     # long arms with thin fingers
     out.append(stroke_path("M-22,-112 Q-46,-84 -44,-52", "#0e1226", 7))
     out.append(stroke_path("M-44,-52 l-5,10 M-44,-52 l-1,12 M-44,-52 l4,10", "#0e1226", 2))
-    out.append(stroke_path("M22,-112 Q40,-96 36,-74", "#0e1226", 7))
-    out.append(stroke_path("M36,-74 l-3,11 M36,-74 l2,11 M36,-74 l6,8", "#0e1226", 2))
+    if reach:
+        out.append(stroke_path("M22,-112 Q60,-118 96,-104", "#0e1226", 7))
+        out.append(stroke_path("M96,-104 l12,-6 M96,-104 l13,0 M96,-104 l11,6 M96,-104 l4,9",
+                               "#0e1226", 2))
+    else:
+        out.append(stroke_path("M22,-112 Q40,-96 36,-74", "#0e1226", 7))
+        out.append(stroke_path("M36,-74 l-3,11 M36,-74 l2,11 M36,-74 l6,8", "#0e1226", 2))
     # drips
     for dx, dy, r in ((-36, -40, 3), (31, -52, 2.6), (-14, -20, 2.2), (40, -22, 2.4)):
         out.append(path(f"M{f(dx - r)},{f(dy)} Q{f(dx)},{f(dy - r * 4)} {f(dx + r)},{f(dy)} "
                         f"A{f(r)},{f(r)} 0 0 1 {f(dx - r)},{f(dy)} Z", "#0e1226"))
-    # eyes: white and cold
-    out.append(glow(doc, -8, -118, 16, "#dfe6ff", 0.35))
-    out.append(glow(doc, 8, -118, 16, "#dfe6ff", 0.35))
-    out.append(path("M-14,-118 Q-8,-124 -2,-118 Q-8,-114 -14,-118 Z", WHITE))
-    out.append(path("M2,-118 Q8,-124 14,-118 Q8,-114 2,-118 Z", WHITE))
-    out.append(stroke_path("M-9,-100 Q0,-97 9,-100", "#3a4680", 1.2, op=0.8))
+    # no face: only a cold sheen on the ink where one would be
+    out.append(glow(doc, 0, -116, 18, "#5a6aa8", 0.3))
     out.append(stroke_path("M-16,-128 Q-10,-110 -12,-90", "#3a4680", 1.4, op=0.5))
     return place(out, 0, 0, k)
 

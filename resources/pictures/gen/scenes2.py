@@ -120,13 +120,13 @@ def riddle_stone(d):
     d.add(path("M92,90 Q100,64 160,58", "none", stroke=WHITE, sw=2, op=0.25))
     for x, y, r in ((100, 200, 10), (224, 188, 8), (210, 70, 6), (104, 110, 5)):
         d.add(ellipse(x, y, r * 1.5, r * 0.8, "#8fa06a", op=0.8))
-    lines = ["I HAVE A SPINE", "BUT NO BONES,", "LEAVES BUT", "NO TREE."]
+    # the riddle of paragraph 59, word for word in short
+    lines = ["A SPINE, BUT", "I CANNOT STAND.", "LEAVES, BUT", "I NEVER GROW.", "EVERY NAME, BUT",
+             "I NEVER SPEAK.", "WHAT AM I?"]
     for i, t in enumerate(lines):
-        y = 100 + i * 28
-        d.add(text_path(t, 17, 160.8, y + 0.8, font="bold", fill="#d7d9de", op=0.7, spacing=1))
-        d.add(text_path(t, 17, 160, y, font="bold", fill="#444855", spacing=1))
-    d.add(text_path("?", 24, 160.8, 206.8, font="bold", fill="#d7d9de", op=0.7))
-    d.add(text_path("?", 24, 160, 206, font="bold", fill="#444855"))
+        y = 88 + i * 19
+        d.add(text_path(t, 13, 160.6, y + 0.6, font="bold", fill="#d7d9de", op=0.7, spacing=0.5))
+        d.add(text_path(t, 13, 160, y, font="bold", fill="#444855", spacing=0.5))
     d.add(heather_field(d, 214, 258, 30, 51, 1.0, 1.8))
     d.add(place(tuck(d), 214, 50, 0.9, flip=True))
     d.add(vignette(d))
@@ -307,16 +307,11 @@ def causeway(d):
 
 
 def hollow_tower_shape(d, col="#161a2a"):
-    """The Hollow Tower's outline: tapering, broken at the top, with holes the sky shows through.
-    Base centre at the origin, about 220 tall."""
+    """The Hollow Tower's outline: tapering, broken at the top, without a single window, only
+    its open door. Base centre at the origin, about 220 tall."""
     body = ("M-34,0 L-26,-170 L-30,-176 L-22,-200 L-14,-190 L-8,-214 L0,-200 L8,-222 L14,-204 L22,-196 "
             "L30,-178 L26,-170 L34,0 Z")
-    holes = []
-    for y, w, h in ((-150, 6, 14), (-110, 7, 16), (-70, 8, 18)):
-        holes.append(f"M-4,{y} l0,-{h} a4,4 0 0 1 {w},0 l0,{h} Z")
-    holes.append("M10,-128 l0,-10 a3,3 0 0 1 6,0 l0,10 Z")
-    holes.append("M-18,-92 l0,-10 a3,3 0 0 1 6,0 l0,10 Z")
-    holes.append("M-6,0 l0,-22 a8,8 0 0 1 16,0 l0,22 Z")
+    holes = ["M-6,0 l0,-22 a8,8 0 0 1 16,0 l0,22 Z"]  # the door: the tower has no windows
     return path(body + " " + " ".join(holes), col, extra='fill-rule="evenodd"')
 
 
@@ -411,12 +406,14 @@ def robin_wall(d):
              circle(222, 104, 30, "none", stroke="#7a7e90", sw=5)], op=0.7))
     d.add(fog_band(d, 120, 36, 0.75, seed=2))
     d.add(rect(0, 150, W, 110, d.lin([(0, MOSS3), (1, MOSS)])))
-    d.add(stone_wall(d, -10, 330, 160, 66, seed=4))
-    d.add(path("M136,166 L180,166 L184,208 L160,214 Z", INK, op=0.15))
-    d.add(place(robin_sitting(d), 144, 160, 1.35))
+    d.add(stone_wall(d, -10, 330, 176, 50, seed=4))
+    d.add(path("M126,180 L160,180 L163,212 L144,216 Z", INK, op=0.15))
+    d.add(place(robin_sitting(d), 130, 176, 1.0))
+    # Wren, come up the lane, reaches out to him: the two of an age and a size
+    d.add(place(wren(d, look=-1.5, mood="smile", arm="forward"), 232, 246, 1.0, flip=True))
     # a wisp of fog curling about his head, taking his name
-    d.add(g(stroke_path("M196,70 Q216,54 200,40 Q182,30 176,48 Q172,60 188,58", FOG4, 5), op=0.65, filt=d.blur(1.5)))
-    d.add(g(stroke_path("M110,80 Q96,64 112,54", FOG4, 4), op=0.5, filt=d.blur(1.5)))
+    d.add(g(stroke_path("M156,96 Q176,80 160,66 Q142,56 136,74 Q132,86 148,84", FOG4, 5), op=0.65, filt=d.blur(1.5)))
+    d.add(g(stroke_path("M100,106 Q86,90 102,80", FOG4, 4), op=0.5, filt=d.blur(1.5)))
     d.add(grass(d, 224, 258, 70, 9, MOSS4, 8))
     d.add(heather_field(d, 226, 258, 12, 10, 1.0, 1.5, 0, 90), heather_field(d, 226, 258, 12, 11, 1.0, 1.5, 230, 320))
     d.add(vignette(d))

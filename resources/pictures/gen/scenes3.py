@@ -206,21 +206,29 @@ def map_table(d):
     d.add(vignette(d, 0.45))
 
 
-@scene3(1718, "Grandmother Marra in the fog, fading")
+@scene3(1718, "Grandmother Marra on her chair of fog, fading, and Wren taking her hand")
 def marra_fading(d):
     d.add(sky(d, [(0, "#8a90a0"), (1, "#d0d4da")]))
     d.add(ridge(d, 170, 10, 61, "#a0a4b0"))
     d.add(rect(0, 180, W, 80, d.lin([(0, "#8a9080"), (1, "#6a705e")])))
+    # the chair of fog she sits on: a high back and arms of drifting grey
+    d.add(g([path("M84,230 L86,120 Q112,96 138,120 L140,230 Z", FOG3),
+             path("M70,232 Q72,176 92,172 L100,232 Z", FOG2), path("M128,232 L134,172 Q154,176 156,232 Z", FOG2)],
+            op=0.75, filt=d.blur(2.5)))
     fade = d.lin([(0, WHITE, 0.85), (0.55, WHITE, 0.55), (1, WHITE, 0.05)], 0, 0, 0, 1)
-    m = d.mask(rect(100, 20, 120, 220, fade))
-    d.add(g(place(marra(d, mood="searching"), 160, 226, 1.7), mask=m))
+    m = d.mask(rect(60, 30, 110, 210, fade))
+    d.add(g(place(marra(d, mood="searching"), 112, 226, 1.5), mask=m))
     # her outline dissolving into drifting wisps
-    for i in range(7):
-        x = 130 + i * 10
+    for i in range(6):
+        x = 84 + i * 10
         d.add(g(stroke_path(f"M{x},{200 - i * 6} Q{x + 20},{180 - i * 8} {x + 8},{160 - i * 10}", FOG4, 4),
-                op=0.55, filt=d.blur(2)))
-    d.add(fog_band(d, 214, 40, 0.9, seed=2))
-    d.add(fog_band(d, 120, 60, 0.35, seed=3, blur=10))
+                op=0.5, filt=d.blur(2)))
+    # Wren hurrying in from the right, reaching for her grandmother's hand
+    d.add(place(wren(d, look=-1.5, mood="worried", arm="forward"), 216, 242, 1.35, flip=True, rot=-5))
+    d.add(stroke_path("M262,150 q10,4 14,14 M266,176 q8,4 10,12", FOG2, 1.4, op=0.7))
+    d.add(place(tuck_flying(d), 268, 96, 0.9, flip=True, rot=-10))
+    d.add(fog_band(d, 218, 36, 0.85, seed=2))
+    d.add(fog_band(d, 120, 60, 0.3, seed=3, blur=10))
     d.add(heather_field(d, 236, 260, 14, 8, 1.2, 1.6, 0, 80, cols=(FOG, FOG2, "#9a8aa6")),
           heather_field(d, 236, 260, 14, 9, 1.2, 1.6, 240, 320, cols=(FOG, FOG2, "#9a8aa6")))
     d.add(vignette(d, 0.35))
@@ -404,20 +412,37 @@ def blank_page(d):
     d.add(vignette(d, 0.4))
 
 
-@scene3(1708, "the tinker's cart open: jars full of glowing names")
-def cart_open(d):
-    d.add(sky(d, [(0, "#1e2440"), (0.7, "#3e4468"), (1, "#5a5a7a")]))
-    d.add(stars(d, 30, 6, 90))
-    d.add(ridge(d, 170, 14, 101, "#262c48"))
-    d.add(rect(0, 200, W, 60, d.lin([(0, "#3e3a40"), (1, "#262428")])))
-    d.add(glow(d, 160, 150, 140, LAMP, 0.3))
-    d.add(place(cart(d, open_=True, seed=9), 164, 230, 1.45))
-    # letters glowing inside the nearest jars
-    for x, y, ch in ((86, 152, "a"), (118, 154, "m"), (152, 152, "E"), (188, 150, "r"), (220, 154, "s"),
-                     (100, 126, "T"), (166, 124, "o"), (206, 126, "n")):
-        d.add(text_path(ch, 9, x, y, font="italic", fill="#6a4a10", op=0.75))
-    d.add(place(tuck(d), 270, 180, 0.8, flip=True))
-    d.add(vignette(d, 0.4))
+@scene3(1708, "the Scriptorium at midnight: the Blotter reaches for the quill, Wren holds it high")
+def finale(d):
+    d.add(rect(0, 0, W, H, d.lin([(0, "#2b2e48"), (1, "#1a1c2e")])))
+    for x in (0, 110, 220):  # stone arches, as in the Scriptorium's other picture
+        d.add(path(f"M{x + 10},200 L{x + 10},70 A45,45 0 0 1 {x + 100},70 L{x + 100},200 Z", "#262a42"))
+        d.add(path(f"M{x + 18},200 L{x + 18},72 A37,37 0 0 1 {x + 92},72 L{x + 92},200 Z", "#20233a"))
+    # the round window: storm and lightning outside
+    d.add(circle(160, 62, 26, d.lin([(0, "#5a6a9a"), (1, "#2a3050")])))
+    d.add(stroke_path("M166,40 L156,60 L166,62 L152,84", "#f4f2ff", 2.2))
+    d.add(circle(160, 62, 26, "none", stroke="#3a3f5c", sw=4))
+    d.add(line(134, 62, 186, 62, "#3a3f5c", 2), line(160, 36, 160, 88, "#3a3f5c", 2))
+    d.add(rect(0, 200, W, 60, d.lin([(0, "#44445a"), (1, "#2a2a36")])))
+    for x in range(0, W, 40):
+        d.add(line(x, 200, x - 30, 260, "#22222e", 1))
+    # the Ledger, every page blank but the one with Wren's name, on its lectern
+    d.add(place(lectern(d, 120, blank=1.0, seed=5), 160, 236, 0.95))
+    d.add(text_path("WREN", 8, 184, 150, fill=INK3, op=0.45))
+    # the Blotter on the left, leaning in, his long arm reaching across for the quill
+    d.add(path("M20,250 Q60,236 110,240 Q90,256 40,258 Z", "#0e1226"))
+    d.add(place(blotter(d, 190, reach=True), 84, 246, 1.0, rot=8))
+    # Wren on the right, leaning back, the shining quill held up out of his reach
+    hx, hy = WREN_HAND["up"]
+    s, wx, wy = 1.25, 262, 250
+    qx, qy = wx - hx * s, wy + hy * s
+    d.add(glow(d, qx, qy - 20, 50, LAMP, 0.45))
+    d.add(place(wren(d, look=-1.5, mood="worried", arm="up"), wx, wy, s, flip=True))
+    d.add(place(quill(d, 46, inked=True, shining=True), qx - 4, qy + 2, 1.0, rot=-20))
+    # Tuck diving from the rafters at the Blotter
+    d.add(place(tuck_flying(d), 150, 40, 1.1, rot=32))
+    d.add(stroke_path("M176,18 Q168,28 160,30 M186,26 Q176,34 168,36", FOG2, 1.2, op=0.6))
+    d.add(vignette(d, 0.5))
 
 
 @scene3(1748, "stepping stones across a stream")
@@ -488,37 +513,46 @@ def hawthorn(d):
     d.add(vignette(d))
 
 
-@scene3(1714, "a brass key lying in moss")
-def brass_key(d):
-    d.add(rect(0, 0, W, H, d.lin([(0, "#4a6a3e"), (1, "#2e4628")])))
-    rnd = random.Random(6)
-    # cushions of moss
-    for i in range(70):
-        x, y = rnd.uniform(-10, 330), rnd.uniform(-10, 270)
-        r = rnd.uniform(14, 30)
-        d.add(circle(x, y, r, rnd.choice(["#5a7e46", "#4e7040", "#668a4c", "#3e5e36"]), op=0.9))
-    for i in range(260):
-        x, y = rnd.uniform(0, 320), rnd.uniform(0, 260)
-        d.add(circle(x, y, rnd.uniform(0.8, 1.8), rnd.choice(["#8aae5a", "#a4c06a", "#6a8e4a"])))
-    d.add(glow(d, 180, 120, 160, "#f6e8a0", 0.35))
-    # the key
-    k = []
-    k.append(circle(0, 0, 26, "none", stroke="#7a5a1a", sw=9))
-    k.append(circle(0, 0, 26, "none", stroke=BRASS, sw=6.5))
-    k.append(circle(0, 0, 9, "none", stroke=BRASS, sw=4))
-    k.append(rect(24, -5, 130, 10, BRASS, rx=3))
-    k.append(rect(24, -5, 130, 3, BRASS2, rx=1.5))
-    k += [rect(104, 5, 12, 18, BRASS), rect(124, 5, 8, 26, BRASS), rect(140, 5, 12, 14, BRASS)]
-    k.append(rect(32, -8, 6, 16, BRASS2, rx=2))
-    k.append(circle(-10, -14, 4, WHITE, op=0.7))
-    d.add(place(g(k), 60, 80, 1, rot=28))
-    d.add(g(place(rect(24, 12, 130, 8, "#1e2e1a", rx=3), 60, 80, 1, rot=28), op=0.35, filt=d.blur(2)))
-    # dew drops and small sprigs about it
-    for x, y in ((230, 200), (70, 180), (260, 70), (120, 220)):
-        d.add(circle(x, y, 3, "#d8eef6", op=0.8), circle(x - 1, y - 1, 1, WHITE))
-    for x, y in ((40, 230), (280, 230), (290, 40)):
-        d.add(line(x, y, x + 2, y - 16, MOSS4, 1), ellipse(x + 2, y - 18, 2, 3, "#c0302a"))
-    d.add(vignette(d, 0.5))
+@scene3(1714, "the tunnel under the hill: roots, two scratched arrows, Wren's lantern")
+def tunnel(d):
+    # an earthen passage running away into the dark, lit only by Wren's lantern
+    d.add(rect(0, 0, W, H, "#0e0c10"))
+    cols = ["#4a3a2c", "#3e3126", "#342a21", "#2b231c", "#221c17", "#1a1612", "#13100e"]
+    for i, col in enumerate(cols):  # rings of the passage, smaller and darker as they go
+        k = 1 - i * 0.13
+        d.add(path(f"M{f(160 - 170 * k)},{f(130 + 140 * k)} L{f(160 - 150 * k)},{f(130 - 40 * k)} "
+                   f"Q160,{f(130 - 150 * k)} {f(160 + 150 * k)},{f(130 - 40 * k)} "
+                   f"L{f(160 + 170 * k)},{f(130 + 140 * k)} Z", col))
+    d.add(path("M132,190 L138,112 Q160,92 182,112 L188,190 Z", "#060506"))
+    # the floor, worn smooth, and puddles catching the light
+    d.add(path("M-10,262 L120,176 L200,176 L330,262 Z", d.lin([(0, "#2a221c"), (1, "#5a4a38")])))
+    d.add(ellipse(110, 236, 30, 5, "#6a7a8a", op=0.35), ellipse(214, 206, 16, 3, "#6a7a8a", op=0.3))
+    # two arrows scratched on the wall: one to the tor, one to the tower
+    d.add(stroke_path("M40,120 L86,112 M76,104 L86,112 L78,121", "#c8b894", 2.2, op=0.85))
+    d.add(stroke_path("M282,118 L238,110 M248,102 L238,110 L246,119", "#c8b894", 2.2, op=0.85))
+    d.add(g(place(scriptorium(d, lit=False), 62, 100, 0.16), op=0.8))
+    d.add(place(hollow_tower_shape(d, "#c8b894"), 262, 100, 0.09))
+    # roots hanging from the roof, and grey roots of stone among them: the Listeners'
+    rnd = random.Random(14)
+    for i in range(16):
+        x = rnd.uniform(20, 300)
+        ln = rnd.uniform(20, 60)
+        stone = i % 4 == 0
+        d.add(stroke_path(f"M{f(x)},{f(8 + abs(x - 160) * 0.25)} Q{f(x + rnd.uniform(-10, 10))},"
+                          f"{f(30 + ln * 0.5)} {f(x + rnd.uniform(-8, 8))},{f(24 + ln)}",
+                          "#8a8c96" if stone else "#6a5038", 4 if stone else 1.6))
+    # Wren walking on, her lantern held out and swinging, Tuck on her shoulder
+    hx, hy = WREN_HAND["forward"]
+    s, wx, wy = 1.15, 176, 246
+    lx, ly = wx + hx * s, wy + hy * s
+    d.add(glow(d, lx, ly + 20, 120, LAMP, 0.35))
+    d.add(place(wren(d, back=True, arm="forward"), wx, wy, s))
+    d.add(place(lantern(d, lit=True, level=0.9), lx, ly, 0.9, rot=10))
+    d.add(place(tuck(d), wx - 8, wy - 76 * s, 0.7, flip=True))
+    d.add(stroke_path(f"M{f(lx + 14)},{f(ly + 6)} Q{f(lx + 22)},{f(ly + 16)} {f(lx + 18)},{f(ly + 30)}",
+                      LAMP2, 1.2, op=0.5))
+    d.add(stroke_path("M150,252 q-8,2 -14,-2 M132,256 q-6,2 -11,-1", "#8a7a60", 1.2, op=0.6))
+    d.add(vignette(d, 0.55))
 
 
 @scene3(1727, "a round door in the side of a hill")
@@ -551,6 +585,11 @@ def round_door(d):
     d.add(stroke_path("M104,142 L92,134 L92,130", "#2a2a30", 1.6))
     d.add(place(lantern(d, lit=True, level=0.8), 92, 130, 0.8))
     d.add(path("M120,262 Q140,236 150,232 L170,232 Q182,236 204,262 Z", "#a8987c"))
+    # the brass key in the moss by the path, and Tuck standing on it
+    key = [circle(0, 0, 6, "none", stroke=BRASS, sw=2.4), rect(5, -1.6, 24, 3.2, BRASS, rx=1),
+           rect(21, 1.6, 3, 5, BRASS), rect(26, 1.6, 2.5, 6.5, BRASS)]
+    d.add(place(g(key), 146, 248, 1.0, rot=-12))
+    d.add(place(tuck(d), 164, 246, 0.9))
     d.add(grass(d, 220, 258, 60, 4, MOSS4, 7), heather_field(d, 232, 258, 12, 5, 1.1, 1.5, 0, 110),
           heather_field(d, 232, 258, 12, 6, 1.1, 1.5, 216, 320))
     d.add(vignette(d))
