@@ -438,8 +438,12 @@ void Win32Platform::showControl(Handle control, bool visible) {
 
 void Win32Platform::moveControl(Handle control, Rect area, bool repaint) {
     if (HWND w = controlWindow(control)) {
+        // A control the layout has just shown was painted where it stood before: moved
+        // without a repaint it would stay blank at its new place, so a visible one is always
+        // painted again there.
+        bool paint = repaint || IsWindowVisible(w) != FALSE;
         MoveWindow(w, area.left, area.top, area.right - area.left, area.bottom - area.top,
-                   repaint ? TRUE : FALSE);
+                   paint ? TRUE : FALSE);
     }
 }
 
