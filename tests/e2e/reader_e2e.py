@@ -372,22 +372,28 @@ def opening(program, book, folder, artefacts):
         check(s.heading_band(), "no dark heading band at the top of paragraph 2")
         check(s.icon_bar(), "no icon bar on paragraph 2")
         visible = s.hotwords()
-        # The first page shows its choice above the fold, and it scrolls all the same.
+        # The first page shows its choice above the fold.
         check(len(visible) >= 1, "no hotword button on paragraph 2 above the fold")
+        r.click_box(visible[0])
+        s5 = r.shot("chosen")
+        check(s5.heading_band(), "the chosen page has no heading band at its top")
+        # A long page scrolls: the credits (Alt+M, then C) run on below the fold.
+        r.keys("alt+m")
+        time.sleep(0.3)
+        r.keys("c")
+        s = r.shot("credits")
+        check(s.heading_band(), "no heading band on the credits page")
         r.click_client(s.cw // 2, s.ch // 2, 5)  # the mouse wheel, one notch down
         s2 = r.shot("wheel")
         check(not s2.heading_band(), "the wheel did not scroll the page")
         r.keys("End")
         s3 = r.shot("scrolled-to-end")
-        check(not s3.heading_band(), "End did not scroll the page")
+        words = s3.hotwords()
+        check(len(words) >= 1, "no hotword button on the credits scrolled to their end")
         r.keys("Home")
         s4 = r.shot("back-at-top")
         check(s4.heading_band(), "Home did not bring the heading back")
-        words = s4.hotwords()
-        check(len(words) == len(visible), "scrolling lost hotwords")
-        r.click_box(words[0])
-        s5 = r.shot("chosen")
-        check(s5.heading_band(), "the chosen page has no heading band at its top")
+        s5 = s4
         r.keys("alt+m")
         s6 = r.shot("menu", 0.3)
         check(s6.at(30, 20) != s5.at(30, 20) or s6.at(30, 60) != s5.at(30, 60),

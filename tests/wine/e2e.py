@@ -2,7 +2,7 @@
 """End-to-end test of the Windows program under Wine and Xvfb.
 
 Starts quillmoor.exe in a fresh folder with a fresh Wine prefix, waits through the
-opening sequence, goes to the story, scrolls, chooses a hotword with a click, leaves
+opening sequence, goes to the story, chooses a hotword with a click, scrolls a long page, leaves
 through the menu, and checks the saved-state file byte by byte. Then it starts a copy,
 starts a second copy while the first runs, and checks that the second exits with status
 1 while the first stays. Screenshots are kept in the artefact folder.
@@ -163,14 +163,9 @@ def main():
     band = heading_band(s, g)
     check(band is not None, "the story page shows its dark heading band at the top")
 
-    # Scroll down, where the page's hotword waits: a click in the scroll bar's track
-    # below the thumb pages down (the keys would go to the icon button that has the focus).
-    for _ in range(2):
-        run("xdotool", "mousemove", str(x + w - 9), str(y + h - 60), "click", "1")
-        time.sleep(1)
-    s = Screen("3-scrolled")
-    button = find_button(s, g, y + 22)
-    check(button is not None, "a hotword button is on the scrolled page")
+    # The first page's hotword shows below the heading and the picture (260 pixels high).
+    button = find_button(s, g, (band or y) + 280)
+    check(button is not None, "a hotword button is on the first page")
     expected = first_target(2)
     if button is not None:
         run("xdotool", "mousemove", str(button[0]), str(button[1]), "click", "1")
@@ -178,6 +173,22 @@ def main():
         after = Screen("4-after-choice")
         check(after.region(x, y + 20, x + w - 20, y + 60) != s.region(x, y + 20, x + w - 20, y + 60),
               "choosing the hotword turned the page")
+
+    # A long page scrolls: the credits (Alt+M, then C) run on below the fold. A click in the
+    # scroll bar's track below the thumb pages down, one above it pages back up (the keys
+    # would go to the icon button that has the focus).
+    run("xdotool", "key", "alt+m")
+    time.sleep(0.7)
+    run("xdotool", "key", "c")
+    time.sleep(1.5)
+    top = heading_band(Screen("5-credits"), g)
+    check(top is not None, "the credits page shows its heading band")
+    run("xdotool", "mousemove", str(x + w - 9), str(y + h - 60), "click", "1")
+    time.sleep(1)
+    check(heading_band(Screen("6-credits-scrolled"), g) is None, "paging down scrolled the heading away")
+    run("xdotool", "mousemove", str(x + w - 9), str(y + 50), "click", "1")
+    time.sleep(1)
+    check(heading_band(Screen("7-credits-back-at-top"), g) == top, "paging up brought the heading back")
 
     # Exit through the menu: Alt+M opens it, E is Exit's mnemonic.
     run("xdotool", "key", "alt+m")
@@ -217,7 +228,7 @@ def main():
     second = run("wine", EXE, cwd=game, env=env, timeout=60)
     check(second.returncode == 1, "a second copy ends with status 1 (got %d)" % second.returncode)
     check(first.poll() is None and window_geometry() is not None, "the first copy keeps running")
-    Screen("5-second-copy")
+    Screen("8-second-copy")
     run("xdotool", "key", "alt+m")
     time.sleep(0.7)
     run("xdotool", "key", "e")
