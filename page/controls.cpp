@@ -107,10 +107,11 @@ void addTextButton(Reader& r, const char* label, int16_t controlId) {
     if (controlId < kHotwordButtonIdBase) {
         window = r.platform.createControl(ControlKind::PushButton, controlId, button.text, place);
     } else {
-        window = r.platform.createControl(ControlKind::BorderedOwnerDrawButton, controlId, "",
-                                          place);
+        window =
+            r.platform.createControl(ControlKind::BorderedOwnerDrawButton, controlId, "", place);
     }
     c.buttonWindows[index] = window;
+    c.buttonIds[index] = controlId;
     if (window != 0) {
         hideAtOnce(r, window);
     } else {
@@ -156,6 +157,7 @@ void addBitmapButton(Reader& r, int16_t pictureIndex, int16_t controlId) {
 
     c.buttonWindows[index] =
         r.platform.createControl(ControlKind::OwnerDrawButton, controlId, "", place);
+    c.buttonIds[index] = controlId;
     c.provisionalY += size.height + 1;
 
     appendControlItem(r, kItemButton, index);
@@ -183,7 +185,8 @@ int16_t addHotwordPictureButton(Reader& r, int16_t pictureIndex) {
     return r.controls.buttonCount > before ? id : -1;
 }
 
-int16_t enterScreenControl(Reader& r, Handle control, int16_t width, int16_t height) {
+int16_t enterScreenControl(Reader& r, Handle control, int16_t width, int16_t height,
+                           int16_t controlId) {
     PageControls& c = r.controls;
     if (c.buttonCount >= kMaxButtons) {
         showMessage(r.platform, "Buttons array overflow");
@@ -201,6 +204,7 @@ int16_t enterScreenControl(Reader& r, Handle control, int16_t width, int16_t hei
     button.bold = 0;
     button.bitmap = 0;
     c.buttonWindows[index] = control;
+    c.buttonIds[index] = controlId;
     c.provisionalY += height + 1;
     appendControlItem(r, kItemButton, index);
     c.buttonCount = static_cast<int16_t>(index + 1);

@@ -105,6 +105,22 @@ int32_t breakWord(Reader& r, char* out, const char* text, int32_t length, int32_
     return taken;
 }
 
+// The dump's record of a text piece drawn at once in area with the alignment in force:
+// where its own width puts it.
+void recordPiece(Reader& r, Rect area, int32_t width) {
+    if (r.layoutDump.enabled == 0) {
+        return;
+    }
+    int32_t left = area.left;
+    if (r.layout.alignment == 1) {
+        left = area.left + (area.right - area.left - width) / 2;
+    } else if (r.layout.alignment == 2) {
+        left = area.right - width;
+    }
+    recordLayout(r, kDumpText, r.layoutDump.currentItem, 0,
+                 Rect{left, area.top, left + width, area.bottom}, true);
+}
+
 // Ends the line: flushes what is pending and starts the next line `step` lower.
 void endLine(Reader& r, int32_t step) {
     LayoutState& layout = r.layout;
@@ -130,6 +146,7 @@ PendingItem& appendPending(Reader& r, int32_t kind, uint16_t value, int32_t widt
     item.value = value;
     item.width = static_cast<int16_t>(width);
     item.text = nullptr;
+    item.item = r.layoutDump.currentItem;
     return item;
 }
 
@@ -160,8 +177,10 @@ int16_t recordedY(int32_t y) {
     return static_cast<int16_t>(y);
 }
 
-// The visibility rule and the move rule for one control at the current place.
-void placeControl(Reader& r, Handle window, int32_t& x, int16_t& y, int16_t height, int32_t width) {
+// The visibility rule and the move rule for one control at the current place; the dump
+// records it under its kind, display item and identifier.
+void placeControl(Reader& r, Handle window, int32_t& x, int16_t& y, int16_t height, int32_t width,
+                  int32_t kind, int16_t item, int32_t id) {
     const LayoutState& layout = r.layout;
     bool visible = layout.currentY + height < r.window.pageRect.bottom;
     if (window != 0) {
@@ -176,6 +195,7 @@ void placeControl(Reader& r, Handle window, int32_t& x, int16_t& y, int16_t heig
         }
         r.scroll.controlsMoved = 1;
     }
+    recordLayout(r, kind, item, id, Rect{x, y, x + width, y + height}, visible);
 }
 
 // Loads a picture and takes its size; 0 when it cannot be loaded or measured (and then
@@ -203,7 +223,7 @@ Size measurePicture(Reader& r, uint16_t resourceId, int32_t clientLeft) {
 
 // Draws a pending picture at the current place, hanging from the top of the line; returns
 // its width.
-int32_t drawPicture(Reader& r, uint16_t resourceId, int32_t clientLeft) {
+int32_t drawPicture(Reader& r, uint16_t resourceId, int32_t clientLeft, int16_t item) {
     const LayoutState& layout = r.layout;
     Size size{0, 0};
     Handle bitmap = loadPicture(r, resourceId, &size);
@@ -212,6 +232,10 @@ int32_t drawPicture(Reader& r, uint16_t resourceId, int32_t clientLeft) {
     }
     r.platform.drawBitmap(kMainSurface, bitmap, layout.currentX, layout.currentY, size.width,
                           size.height);
+    recordLayout(r, kDumpPicture, item, resourceId,
+                 Rect{layout.currentX, layout.currentY, layout.currentX + size.width,
+                      layout.currentY + size.height},
+                 true);
     r.platform.deleteBitmap(bitmap);
     return size.width;
 }
@@ -253,10 +277,11 @@ void layOutText(Reader& r, const char* text, int32_t clientLeft) {
             drawNow = true;
         }
         if (drawNow) {
-            r.platform.drawText(kMainSurface, font, r.fitBuffer, n,
-                                Rect{layout.currentX + clientLeft, layout.currentY,
-                                     layout.rightLimit, layout.currentY + layout.lineHeight},
+            Rect area{layout.currentX + clientLeft, layout.currentY, layout.rightLimit,
+                      layout.currentY + layout.lineHeight};
+            r.platform.drawText(kMainSurface, font, r.fitBuffer, n, area,
                                 static_cast<uint32_t>(layout.alignment) | kPieceFlags);
+            recordPiece(r, area, width);
         } else {
             appendPendingText(r, r.fitBuffer, n, width);
         }
@@ -306,6 +331,7 @@ void layOutHeading(Reader& r, const char* text, const Rect& client) {
     }
     Rect band{client.left, layout.currentY, client.right, layout.currentY + layout.lineHeight};
     r.platform.drawText(kMainSurface, font, r.fitBuffer, n, band, kHeadingFlags);
+    recordLayout(r, kDumpHeading, r.layoutDump.currentItem, 0, band, true);
     if (r.scroll.pageOrigin == 0) {
         r.platform.invertRect(kMainSurface, band);
     }
@@ -404,6 +430,11 @@ void flushLine(Reader& r) {
                                 Rect{layout.currentX + client.left, layout.currentY,
                                      layout.rightLimit, layout.currentY + layout.lineHeight},
                                 kPieceFlags);
+            recordLayout(r, kDumpText, item.item, 0,
+                         Rect{layout.currentX + client.left, layout.currentY,
+                              layout.currentX + client.left + item.width,
+                              layout.currentY + layout.lineHeight},
+                         true);
             layout.currentX += item.width;
             break;
         case kItemBoldOn:
@@ -416,12 +447,13 @@ void flushLine(Reader& r) {
             layout.currentX += item.width;
             break;
         case kItemPicture:
-            layout.currentX += drawPicture(r, item.value, client.left);
+            layout.currentX += drawPicture(r, item.value, client.left, item.item);
             break;
         case kItemField: {
             EditField& field = r.controls.fields[item.value];
             Handle window = r.controls.fieldWindows[item.value];
-            placeControl(r, window, field.x, field.y, field.height, item.width);
+            placeControl(r, window, field.x, field.y, field.height, item.width, kDumpField,
+                         item.item, kEditFieldIdBase + item.value);
             layout.currentX += item.width + 2;
             if (window != 0) {
                 r.platform.focusControl(window);
@@ -431,7 +463,7 @@ void flushLine(Reader& r) {
         case kItemButton: {
             HotwordButton& button = r.controls.buttons[item.value];
             placeControl(r, r.controls.buttonWindows[item.value], button.x, button.y, button.height,
-                         item.width);
+                         item.width, kDumpButton, item.item, r.controls.buttonIds[item.value]);
             layout.currentX += item.width + (button.bitmap != 0 ? 0 : 2);
             break;
         }
@@ -450,6 +482,7 @@ void layOutPage(Reader& r) {
     int32_t count = list.count < kDisplayListSize ? list.count : kDisplayListSize;
     for (int32_t i = 0; i < count; ++i) {
         const PageItem& item = list.items[i];
+        r.layoutDump.currentItem = static_cast<int16_t>(i);
         switch (item.kind) {
         case kItemText:
             if (item.text != nullptr) {

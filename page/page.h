@@ -94,6 +94,7 @@ struct PageControls {
     int16_t fieldCount;
     HotwordButton buttons[kMaxButtons];
     Handle buttonWindows[kMaxButtons];
+    int16_t buttonIds[kMaxButtons]; // the identifier each button was created with
     int16_t buttonCount;
     int32_t provisionalY;  // where the next control is created before the first layout
 };
@@ -108,8 +109,10 @@ void addBitmapButton(Reader& r, int16_t pictureIndex, int16_t controlId);
 // controls created so far during this build.
 Rect provisionalPlace(const Reader& r, int32_t width, int32_t height);
 // Enters a control that a screen created itself into the button table (with a Button
-// item); returns its index, or -1 when the table is full.
-int16_t enterScreenControl(Reader& r, Handle control, int16_t width, int16_t height);
+// item); returns its index, or -1 when the table is full. controlId is the identifier it
+// was created with.
+int16_t enterScreenControl(Reader& r, Handle control, int16_t width, int16_t height,
+                           int16_t controlId = 0);
 
 // Draws owner-drawn button `id` (5000 or more) on its surface.
 void drawHotwordButton(Reader& r, int32_t id, Surface surface, Rect area);
@@ -145,6 +148,7 @@ struct PendingItem {
     uint16_t value;
     int16_t width;
     const char* text;
+    int16_t item; // the display-list item it came from (for the layout dump)
 };
 
 struct PendingLine {
@@ -162,6 +166,54 @@ int32_t fitText(Reader& r, char* out, const char* text, int32_t& lineHeight, int
                 Handle font);
 // Places and draws the pending line with the alignment in force and empties it.
 void flushLine(Reader& r);
+
+// ---- Layout dump ------------------------------------------------------------------------
+//
+// While `enabled`, every layout pass records where it put each piece of the page: the
+// heading band, each text piece (one per line it takes), each picture, and each field and
+// button with whether it is shown. A pass starts the record afresh, so after a paint it
+// describes the page as it stands. Off, the pass records nothing.
+
+enum LayoutDumpKind : int32_t {
+    kDumpHeading = 1,
+    kDumpText = 2,
+    kDumpPicture = 3,
+    kDumpField = 4,
+    kDumpButton = 5,
+};
+
+struct LayoutDumpEntry {
+    int32_t kind;
+    int16_t item; // display-list index
+    int32_t id;   // Picture: resource id; Field, Button: control identifier
+    Rect area;    // client pixels; text: the piece's own width, where the alignment put it
+    uint8_t shown;
+};
+
+constexpr int32_t kLayoutDumpSize = 512; // entries beyond are counted in `dropped`
+
+struct LayoutDump {
+    int32_t enabled;
+    int32_t count;
+    int32_t dropped;
+    int16_t currentItem;
+    LayoutDumpEntry entries[kLayoutDumpSize];
+};
+
+// Appends one entry to the dump of this pass (nothing when the dump is off).
+void recordLayout(Reader& r, int32_t kind, int16_t item, int32_t id, Rect area, bool shown);
+// Writes the dump as text lines into out (a NUL-terminated string of at most size - 1
+// characters) and returns the length it needed, which is size or more when it was cut.
+// The first line names the page and the client size, then one line per entry in the
+// order of the pass, then one per icon-bar button:
+//   page paragraph=2 screen=0 client=513x686 origin=0
+//   heading item=0 0 0 513 21
+//   text item=2 24 21 310 45
+//   picture item=1 id=1703 24 45 338 301
+//   field item=9 id=4000 24 538 170 562 shown
+//   button item=12 id=5000 24 645 384 674 hidden
+//   icon id=513 0 661 85 686 enabled
+int32_t formatLayoutDump(const Reader& r, char* out, int32_t size);
 
 // ---- Painting and scrolling -------------------------------------------------------------
 

@@ -87,6 +87,9 @@ void beginLayoutPass(Reader& r) {
     layout.leftMargin = kLeftMargin;
     layout.rightLimit = r.window.pageRect.right - kRightMargin;
     layout.currentX = kLeftMargin;
+    r.layoutDump.count = 0;
+    r.layoutDump.dropped = 0;
+    r.layoutDump.currentItem = 0;
 }
 
 void updateScrollRange(Reader& r) {

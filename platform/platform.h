@@ -67,6 +67,10 @@ constexpr int32_t kScrollTop = 6;
 constexpr int32_t kScrollBottom = 7;
 constexpr int32_t kScrollEnd = 8;
 
+// One notch of the mouse wheel scrolls the page by this many lines (kScrollLineUp or
+// kScrollLineDown requests), then kScrollEnd.
+constexpr int32_t kWheelLinesPerNotch = 3;
+
 // Which fields of a ScrollInfo a call sets or reads.
 constexpr uint32_t kScrollRange = 0x1;
 constexpr uint32_t kScrollPage = 0x2;

@@ -176,7 +176,7 @@ void composeSoundSettingsScreen(Reader& r) {
         return;
     }
     r.platform.showControl(box, true); // unlike the other page controls, shown at once
-    int16_t index = enterScreenControl(r, box, width, height);
+    int16_t index = enterScreenControl(r, box, width, height, IDC_SOUND);
     if (index < 0) {
         r.platform.destroyControl(box); // no room in the page's table: nothing may leak
         return;

@@ -78,15 +78,10 @@ void createIconBar(Reader& r) {
 }
 
 void layOutIconBar(Reader& r, int32_t width, int32_t height) {
-    int32_t y = height - ICON_BAR_HEIGHT;
     r.window.pageRect.right = width;
-    r.window.pageRect.bottom = y;
-    int32_t w = width / kIconButtons;
+    r.window.pageRect.bottom = height - ICON_BAR_HEIGHT;
     for (int32_t k = 0; k < kIconButtons; ++k) {
-        // The last button takes what the division leaves over.
-        int32_t right = k == kIconButtons - 1 ? width : (k + 1) * w;
-        r.platform.moveControl(r.window.iconButtons[k], Rect{k * w, y, right, y + ICON_BAR_HEIGHT},
-                               true);
+        r.platform.moveControl(r.window.iconButtons[k], iconButtonPlace(width, height, k), true);
     }
 }
 
@@ -223,6 +218,18 @@ void buttonChosen(Reader& r, uint32_t id) {
 }
 
 } // namespace
+
+Rect iconButtonPlace(int32_t clientWidth, int32_t clientHeight, int32_t k) {
+    int32_t y = clientHeight - ICON_BAR_HEIGHT;
+    int32_t w = clientWidth / kIconButtons;
+    // The last button takes what the division leaves over.
+    int32_t right = k == kIconButtons - 1 ? clientWidth : (k + 1) * w;
+    return Rect{k * w, y, right, y + ICON_BAR_HEIGHT};
+}
+
+int32_t iconButtonCommand(int32_t k) {
+    return k >= 0 && k < kIconButtons ? kIconBar[k].command : 0;
+}
 
 bool createMainWindow(Reader& r) {
     int32_t screenHeight = r.platform.screenHeight();

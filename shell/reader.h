@@ -37,6 +37,7 @@ struct Reader final : WindowEvents {
     PendingLine pending;
     char fitBuffer[kFitBufferSize];
     ScrollState scroll;
+    LayoutDump layoutDump;
 
     // Navigation, choice, shell and screens.
     ReaderState state;

@@ -49,6 +49,11 @@ bool createMainWindow(Reader& r);
 constexpr int32_t ICON_BAR_HEIGHT = 25;
 constexpr int32_t kIconButtons = 6;
 
+// Where icon-bar button k (0 to 5, left to right) sits in a client area of this size, and
+// the command it sends.
+Rect iconButtonPlace(int32_t clientWidth, int32_t clientHeight, int32_t k);
+int32_t iconButtonCommand(int32_t k);
+
 enum CommandId : int32_t {
     IDM_BEGINNING = 500,
     IDM_INFORMATION = 501,

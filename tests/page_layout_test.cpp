@@ -138,9 +138,10 @@ TEST_F(PageLayout, FlushedLinesStartByTheirAlignment) {
         r.layout.rightLimit = c.rightLimit;
         r.layout.currentY = 10;
         r.layout.lineHeight = 25;
-        r.pending.items[0] = PendingItem{kItemText, 3, static_cast<int16_t>(c.firstWidth), "abc"};
-        r.pending.items[1] = PendingItem{kItemTab, 0, 20, nullptr};
-        r.pending.items[2] = PendingItem{kItemText, 1, 30, "d"};
+        r.pending.items[0] =
+            PendingItem{kItemText, 3, static_cast<int16_t>(c.firstWidth), "abc", 0};
+        r.pending.items[1] = PendingItem{kItemTab, 0, 20, nullptr, 0};
+        r.pending.items[2] = PendingItem{kItemText, 1, 30, "d", 0};
         r.pending.count = 3;
         r.pending.poolCount = 6;
         flushLine(r);

@@ -26,7 +26,9 @@ void usage() {
                  "  --window    save the whole window, with its menu bar and scroll bar\n"
                  "  --menu      with --window: show the menu opened\n"
                  "  --type TEXT type TEXT into the page's answer field\n"
-                 "  --list      print the page's controls\n");
+                 "  --list      print the page's controls\n"
+                 "  --dump      print where the layout put every piece of the page and every\n"
+                 "              control (OUT.png may then be -, for no picture)\n");
 }
 
 struct Named {
@@ -91,6 +93,7 @@ int main(int argc, char** argv) {
     bool openMenu = false;
     bool list = false;
     bool soundOff = false;
+    bool dump = false;
     const char* typed = nullptr;
     std::vector<int32_t> held;
     std::vector<std::pair<int32_t, int32_t>> states;
@@ -150,6 +153,8 @@ int main(int argc, char** argv) {
             ++i;
         } else if (a == "--list") {
             list = true;
+        } else if (a == "--dump") {
+            dump = true;
         } else if (a == "-h" || a == "--help") {
             usage();
             return 0;
@@ -188,6 +193,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quillmoor-render: the reader did not start\n");
         return 1;
     }
+    r.layoutDump.enabled = dump ? 1 : 0;
     // The opening sequence is not waited for.
     platform.killTimer(qm::kOpeningTimerId);
     r.state.pendingScreen = qm::kScreenNone;
@@ -258,6 +264,14 @@ int main(int argc, char** argv) {
         e.key.keysym.mod = KMOD_LALT;
         SDL_PushEvent(&e);
         platform.pump();
+    }
+    if (dump) {
+        static char text[64 * 1024];
+        qm::formatLayoutDump(r, text, static_cast<int32_t>(sizeof text));
+        std::fputs(text, stdout);
+    }
+    if (std::strcmp(out, "-") == 0) {
+        return 0;
     }
     bool saved = wholeWindow ? platform.saveWindowPng(out) : platform.saveClientPng(out);
     if (!saved) {

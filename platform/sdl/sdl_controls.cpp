@@ -444,7 +444,8 @@ void SdlPlatform::drawControl(SDL_Surface* target, Handle handle, Control& c, in
         }
         int32_t inset = c.kind == ControlKind::BorderedOwnerDrawButton ? 1 : 0;
         if (inset != 0) {
-            frame(target, r, kBlack, kBlack);
+            look::Fill fills[look::kMaxFills];
+            fillLook(target, fills, look::hotwordButtonFills(offset(c.rect, ox, oy), fills));
         }
         if (c.surface != nullptr) {
             SDL_Rect at{r.x + inset, r.y + inset, c.surface->w, c.surface->h};
@@ -455,14 +456,10 @@ void SdlPlatform::drawControl(SDL_Surface* target, Handle handle, Control& c, in
     case ControlKind::PushButton:
     case ControlKind::IconButton: {
         // The default push button look: a black outline around a raised face.
-        fill(target, r, kFace);
-        frame(target, r, kBlack, kBlack);
+        Rect button = offset(c.rect, ox, oy);
+        look::Fill fills[look::kMaxFills];
+        fillLook(target, fills, look::pushButtonFills(button, c.pressed, fills));
         SDL_Rect face{r.x + 1, r.y + 1, r.w - 2, r.h - 2};
-        if (c.pressed) {
-            pressedButton(target, face);
-        } else {
-            raisedButton(target, face);
-        }
         int32_t shift = c.pressed ? 1 : 0;
         if (c.kind == ControlKind::PushButton) {
             drawLabel(target, c.text, SDL_Rect{face.x + shift, face.y + shift, face.w, face.h},
@@ -470,9 +467,11 @@ void SdlPlatform::drawControl(SDL_Surface* target, Handle handle, Control& c, in
         } else if (c.image > 0 && c.image <= static_cast<Handle>(bitmaps_.size()) &&
                    bitmaps_[static_cast<size_t>(c.image - 1)].alive) {
             SDL_Surface* image = bitmaps_[static_cast<size_t>(c.image - 1)].surface;
-            int32_t x = face.x + (face.w - image->w) / 2 + shift;
-            int32_t y = face.y + (face.h - image->h) / 2 + shift;
-            SDL_Rect inner{face.x + 2, face.y + 2, face.w - 4, face.h - 4};
+            Rect clip{};
+            Rect place = look::iconPicturePlace(button, image->w, image->h, c.pressed, &clip);
+            int32_t x = place.left;
+            int32_t y = place.top;
+            SDL_Rect inner = toSdl(clip);
             ClipScope imageClip(target, &inner);
             if (c.enabled) {
                 SDL_Rect at{x, y, image->w, image->h};
@@ -486,19 +485,16 @@ void SdlPlatform::drawControl(SDL_Surface* target, Handle handle, Control& c, in
                 auto rgb = [&](int32_t ix, int32_t iy) {
                     const auto* row = reinterpret_cast<const uint32_t*>(
                         static_cast<const uint8_t*>(image->pixels) + iy * image->pitch);
-                    uint8_t pr = 0;
-                    uint8_t pg = 0;
-                    uint8_t pb = 0;
-                    SDL_GetRGB(row[ix], image->format, &pr, &pg, &pb);
-                    return pr * 30 + pg * 59 + pb * 11;
+                    look::Colour colour{};
+                    SDL_GetRGB(row[ix], image->format, &colour.r, &colour.g, &colour.b);
+                    return colour;
                 };
-                int32_t background = rgb(0, 0);
+                look::Colour background = rgb(0, 0);
                 for (int32_t pass = 0; pass < 2; ++pass) {
                     int32_t d = pass == 0 ? 1 : 0;
                     for (int32_t iy = 0; iy < image->h; ++iy) {
                         for (int32_t ix = 0; ix < image->w; ++ix) {
-                            int32_t lum = rgb(ix, iy);
-                            if (lum < background - 3000 || lum > background + 3000) {
+                            if (look::standsOut(background, rgb(ix, iy))) {
                                 SDL_Rect dot{x + ix + d, y + iy + d, 1, 1};
                                 SDL_FillRect(target, &dot, pass == 0 ? white : grey);
                             }
@@ -536,8 +532,8 @@ void SdlPlatform::drawControl(SDL_Surface* target, Handle handle, Control& c, in
         break;
     }
     case ControlKind::EditField: {
-        fill(target, r, c.enabled ? kWhite : kFace);
-        frame(target, r, kBlack, kBlack);
+        look::Fill fills[look::kMaxFills];
+        fillLook(target, fills, look::editFieldFills(offset(c.rect, ox, oy), c.enabled, fills));
         SDL_Rect inner{r.x + 1, r.y + 1, r.w - 2, r.h - 2};
         SDL_Rect innerClip = intersect(inner, clip);
         int32_t fh = TTF_FontHeight(editFont_);

@@ -65,6 +65,12 @@ PrefixedText stripPrefix(const std::string& text) {
 
 namespace sdl {
 
+void fillLook(SDL_Surface* s, const look::Fill* fills, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+        fill(s, toSdl(fills[i].area), toSdl(fills[i].colour));
+    }
+}
+
 void frame(SDL_Surface* s, SDL_Rect r, SDL_Color topLeft, SDL_Color bottomRight) {
     if (r.w <= 0 || r.h <= 0) {
         return;

@@ -12,7 +12,6 @@ using namespace sdl;
 
 namespace {
 
-constexpr int32_t kWheelLines = 3;
 
 bool isButtonKind(ControlKind kind) {
     return kind != ControlKind::EditField;
@@ -258,7 +257,7 @@ void SdlPlatform::handleWheel(int32_t dy) {
         return;
     }
     int32_t request = dy > 0 ? kScrollLineUp : kScrollLineDown;
-    int32_t lines = (dy > 0 ? dy : -dy) * kWheelLines;
+    int32_t lines = (dy > 0 ? dy : -dy) * kWheelLinesPerNotch;
     for (int32_t i = 0; i < lines && window_ != nullptr; ++i) {
         events_->onVScroll(request);
     }

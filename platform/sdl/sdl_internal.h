@@ -6,15 +6,20 @@
 
 #include <cstdint>
 
+#include "platform/control_look.h"
 #include "platform/platform.h"
 
 namespace qm::sdl {
 
-constexpr SDL_Color kBlack{0, 0, 0, 255};
-constexpr SDL_Color kWhite{255, 255, 255, 255};
-constexpr SDL_Color kFace{212, 208, 200, 255};
-constexpr SDL_Color kShadow{128, 128, 128, 255};
-constexpr SDL_Color kDarkShadow{64, 64, 64, 255};
+constexpr SDL_Color toSdl(look::Colour c) {
+    return SDL_Color{c.r, c.g, c.b, 255};
+}
+
+constexpr SDL_Color kBlack = toSdl(look::kBlack);
+constexpr SDL_Color kWhite = toSdl(look::kWhite);
+constexpr SDL_Color kFace = toSdl(look::kFace);
+constexpr SDL_Color kShadow = toSdl(look::kShadow);
+constexpr SDL_Color kDarkShadow = toSdl(look::kDarkShadow);
 constexpr SDL_Color kTrack{236, 234, 230, 255};
 constexpr SDL_Color kMenuHighlight{10, 36, 106, 255};
 
@@ -31,6 +36,10 @@ enum UserEventCode : int32_t {
 
 inline SDL_Rect toSdl(const Rect& r) {
     return SDL_Rect{r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+inline Rect offset(Rect r, int32_t dx, int32_t dy) {
+    return Rect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
 }
 
 inline bool isEmpty(const SDL_Rect& r) {
@@ -82,6 +91,9 @@ class ClipScope {
     SDL_Surface* surface_;
     SDL_Rect saved_{};
 };
+
+// Draws the fills of one of the shapes of the controls' look, in order.
+void fillLook(SDL_Surface* s, const look::Fill* fills, int32_t count);
 
 // A one-pixel frame with its own colours for the top and left, bottom and right edges.
 void frame(SDL_Surface* s, SDL_Rect r, SDL_Color topLeft, SDL_Color bottomRight);

@@ -3,6 +3,9 @@
 #include <mmsystem.h>
 
 #include <cstring>
+#include <vector>
+
+#include "platform/control_look.h"
 
 namespace qm {
 
@@ -27,6 +30,18 @@ RECT toRECT(const Rect& r) {
 
 Rect toRect(const RECT& r) {
     return Rect{r.left, r.top, r.right, r.bottom};
+}
+
+COLORREF toColorref(look::Colour c) {
+    return RGB(c.r, c.g, c.b);
+}
+
+void fillLook(HDC dc, const look::Fill* fills, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+        RECT r = toRECT(fills[i].area);
+        SetDCBrushColor(dc, toColorref(fills[i].colour));
+        FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+    }
 }
 
 } // namespace
@@ -84,14 +99,18 @@ LRESULT Win32Platform::windowProc(HWND window, UINT message, WPARAM wParam, LPAR
         return 0;
     case WM_DRAWITEM: {
         auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+        Handle handle = handleOf(item->hwndItem);
+        if (handle != 0 && kinds_[handle - 1] == ControlKind::IconButton) {
+            drawIconButton(handle, *item);
+            return TRUE;
+        }
         int32_t id = static_cast<int32_t>(item->CtlID);
         if (id >= 5000) {
-            Handle handle = 0;
-            for (int32_t i = 0; i < kMaxControls; ++i) {
-                if (controls_[i] == item->hwndItem) {
-                    handle = i + 1;
-                    break;
-                }
+            if (handle != 0 && kinds_[handle - 1] == ControlKind::BorderedOwnerDrawButton) {
+                // The window's own border is the outline; the face is filled inside it.
+                look::Fill fills[look::kMaxFills];
+                RECT outer{-1, -1, item->rcItem.right + 1, item->rcItem.bottom + 1};
+                fillLook(item->hDC, fills, look::hotwordButtonFills(toRect(outer), fills));
             }
             itemDC_ = item->hDC;
             itemSurface_ = handle;
@@ -100,6 +119,30 @@ LRESULT Win32Platform::windowProc(HWND window, UINT message, WPARAM wParam, LPAR
             itemSurface_ = 0;
         }
         break;
+    }
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN: {
+        // The check box stands on a face of its own, as the other controls do.
+        auto dc = reinterpret_cast<HDC>(wParam);
+        SetBkColor(dc, toColorref(look::kFace));
+        SetDCBrushColor(dc, toColorref(look::kFace));
+        return reinterpret_cast<LRESULT>(GetStockObject(DC_BRUSH));
+    }
+    case WM_MOUSEWHEEL: {
+        // Whole lines, as many per notch as the desktop program scrolls; the rest of a
+        // notch of a fine-grained wheel waits for the next turn.
+        wheelRemainder_ += GET_WHEEL_DELTA_WPARAM(wParam);
+        int32_t notches = wheelRemainder_ / WHEEL_DELTA;
+        wheelRemainder_ -= notches * WHEEL_DELTA;
+        int32_t request = notches > 0 ? kScrollLineUp : kScrollLineDown;
+        int32_t lines = (notches > 0 ? notches : -notches) * kWheelLinesPerNotch;
+        for (int32_t i = 0; i < lines; ++i) {
+            events_->onVScroll(request);
+        }
+        if (lines > 0) {
+            events_->onVScroll(kScrollEnd);
+        }
+        return 0;
     }
     case WM_KEYDOWN:
         if (events_->onKeyDown(static_cast<int32_t>(wParam))) {
@@ -154,10 +197,100 @@ LRESULT Win32Platform::editProc(HWND field, UINT message, WPARAM wParam, LPARAM 
 int Win32Platform::runMessageLoop() {
     MSG message;
     while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+        if (message.message == WM_KEYDOWN && routeKeyToPage(message)) {
+            continue;
+        }
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
     return static_cast<int>(message.wParam);
+}
+
+Handle Win32Platform::handleOf(HWND control) const {
+    if (control == nullptr) {
+        return 0;
+    }
+    for (int32_t i = 0; i < kMaxControls; ++i) {
+        if (controls_[i] == control) {
+            return i + 1;
+        }
+    }
+    return 0;
+}
+
+bool Win32Platform::routeKeyToPage(const MSG& message) {
+    // A button that has the focus (an icon clicked last, a hotword) would swallow the page's
+    // scroll keys; they are the main window's, as if it had the focus. An answer field keeps
+    // its keys: it hands Up and Down to the page itself.
+    if (events_ == nullptr || window_ == nullptr || message.hwnd == window_ ||
+        GetParent(message.hwnd) != window_) {
+        return false;
+    }
+    Handle handle = handleOf(message.hwnd);
+    if (handle != 0 && kinds_[handle - 1] == ControlKind::EditField) {
+        return false;
+    }
+    return events_->onKeyDown(static_cast<int32_t>(message.wParam));
+}
+
+void Win32Platform::drawIconButton(Handle handle, const DRAWITEMSTRUCT& item) {
+    HDC dc = item.hDC;
+    Rect r = toRect(item.rcItem);
+    bool pressed = (item.itemState & ODS_SELECTED) != 0;
+    bool enabled = (item.itemState & ODS_DISABLED) == 0;
+    look::Fill fills[look::kMaxFills];
+    fillLook(dc, fills, look::pushButtonFills(r, pressed, fills));
+    HBITMAP picture = bitmap(images_[handle - 1]);
+    BITMAP info{};
+    if (picture == nullptr || GetObjectA(picture, sizeof info, &info) == 0) {
+        return;
+    }
+    Rect clip{};
+    Rect at = look::iconPicturePlace(r, info.bmWidth, info.bmHeight, pressed, &clip);
+    int saved = SaveDC(dc);
+    IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
+    HDC memory = CreateCompatibleDC(dc);
+    HGDIOBJ previous = SelectObject(memory, picture);
+    if (enabled) {
+        BitBlt(dc, at.left, at.top, info.bmWidth, info.bmHeight, memory, 0, 0, SRCCOPY);
+    } else {
+        // The picture's pixels as 32-bit colours, top row first.
+        std::vector<uint32_t> pixels(static_cast<size_t>(info.bmWidth) * info.bmHeight);
+        BITMAPINFO format{};
+        format.bmiHeader.biSize = sizeof format.bmiHeader;
+        format.bmiHeader.biWidth = info.bmWidth;
+        format.bmiHeader.biHeight = -info.bmHeight;
+        format.bmiHeader.biPlanes = 1;
+        format.bmiHeader.biBitCount = 32;
+        format.bmiHeader.biCompression = BI_RGB;
+        SelectObject(memory, previous); // GetDIBits wants the bitmap out of any context
+        previous = nullptr;
+        if (GetDIBits(dc, picture, 0, static_cast<UINT>(info.bmHeight), pixels.data(), &format,
+                      DIB_RGB_COLORS) != 0) {
+            auto colour = [&](int32_t x, int32_t y) {
+                uint32_t p = pixels[static_cast<size_t>(y) * info.bmWidth + x];
+                return look::Colour{static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8),
+                                    static_cast<uint8_t>(p)};
+            };
+            look::Colour background = colour(0, 0);
+            for (int32_t pass = 0; pass < 2; ++pass) {
+                int32_t d = pass == 0 ? 1 : 0;
+                COLORREF ink = toColorref(pass == 0 ? look::kWhite : look::kShadow);
+                for (int32_t y = 0; y < info.bmHeight; ++y) {
+                    for (int32_t x = 0; x < info.bmWidth; ++x) {
+                        if (look::standsOut(background, colour(x, y))) {
+                            SetPixelV(dc, at.left + x + d, at.top + y + d, ink);
+                        }
+                    }
+                }
+            }
+        }
+    }
+    if (previous != nullptr) {
+        SelectObject(memory, previous);
+    }
+    DeleteDC(memory);
+    RestoreDC(dc, saved);
 }
 
 // ---- Messages and the main window ---------------------------------------------------------
@@ -218,11 +351,16 @@ Rect Win32Platform::clientRect() {
 }
 
 void Win32Platform::invalidate() {
-    InvalidateRect(window_, nullptr, TRUE);
+    // The window clips its children (so that the page's erase and text never cover the icon
+    // bar or a control), and so invalidating it alone would leave every control as it was:
+    // a control moved into place without repainting would stay undrawn. The controls are
+    // invalidated with it.
+    RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void Win32Platform::update() {
-    UpdateWindow(window_);
+    // The page first, then every control over it, before this returns.
+    RedrawWindow(window_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 
 void Win32Platform::postScroll(int32_t request) {
@@ -390,7 +528,7 @@ Handle Win32Platform::createControl(ControlKind kind, int32_t id, const char* te
         style |= BS_AUTOCHECKBOX;
         break;
     case ControlKind::IconButton:
-        style |= BS_BITMAP | BS_DEFPUSHBUTTON;
+        style |= BS_OWNERDRAW; // drawn here: the face, the picture, its embossed disabled look
         break;
     }
     int32_t slot = -1;
@@ -413,6 +551,8 @@ Handle Win32Platform::createControl(ControlKind kind, int32_t id, const char* te
         return 0;
     }
     controls_[slot] = created;
+    kinds_[slot] = kind;
+    images_[slot] = 0;
     editProcs_[slot] = nullptr;
     if (kind == ControlKind::EditField) {
         editProcs_[slot] = reinterpret_cast<WNDPROC>(
@@ -423,6 +563,9 @@ Handle Win32Platform::createControl(ControlKind kind, int32_t id, const char* te
 
 void Win32Platform::destroyControl(Handle control) {
     if (HWND w = controlWindow(control)) {
+        if (GetFocus() == w) {
+            SetFocus(window_); // the page's keys go on working when a clicked hotword goes
+        }
         DestroyWindow(w);
         controls_[control - 1] = nullptr;
         editProcs_[control - 1] = nullptr;
@@ -456,6 +599,7 @@ void Win32Platform::focusControl(Handle control) {
 void Win32Platform::enableControl(Handle control, bool enabled) {
     if (HWND w = controlWindow(control)) {
         EnableWindow(w, enabled ? TRUE : FALSE);
+        InvalidateRect(w, nullptr, FALSE);
     }
 }
 
@@ -487,8 +631,13 @@ bool Win32Platform::getCheck(Handle control) {
 
 void Win32Platform::setButtonImage(Handle control, Handle image) {
     if (HWND w = controlWindow(control)) {
-        SendMessageA(w, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap(image)));
-    }
+        if (kinds_[control - 1] == ControlKind::IconButton) {
+            images_[control - 1] = image;
+            InvalidateRect(w, nullptr, FALSE);
+        } else {
+            SendMessageA(w, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap(image)));
+        }
+}
 }
 
 // ---- Scroll bar ---------------------------------------------------------------------------
@@ -616,10 +765,14 @@ bool Win32Platform::raiseRunningCopy(const char* className) {
     if (running == nullptr) {
         return false;
     }
-    SetActiveWindow(running);
+    // To the front with the focus, restored if it was minimised, and no more: a window
+    // made topmost would stay above every other window for the rest of its life.
+    if (IsIconic(running)) {
+        ShowWindow(running, SW_RESTORE);
+    }
+    SetForegroundWindow(running);
     InvalidateRect(running, nullptr, TRUE);
     UpdateWindow(running);
-    SetWindowPos(running, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
     return true;
 }
 

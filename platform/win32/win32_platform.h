@@ -80,6 +80,10 @@ class Win32Platform final : public Platform {
     static constexpr int32_t kMaxBitmaps = 1024;
 
     HDC surfaceDC(Surface surface);
+    Handle handleOf(HWND control) const;
+    // Hands a scroll key pressed on a page button to the page; true when the page used it.
+    bool routeKeyToPage(const MSG& message);
+    void drawIconButton(Handle handle, const DRAWITEMSTRUCT& item);
     HWND controlWindow(Handle control) const;
     HFONT font(Handle font) const;
     HBITMAP bitmap(Handle bitmap) const;
@@ -97,6 +101,9 @@ class Win32Platform final : public Platform {
     Surface itemSurface_ = 0;
 
     HWND controls_[kMaxControls] = {};
+    ControlKind kinds_[kMaxControls] = {};
+    Handle images_[kMaxControls] = {}; // the picture an icon button shows
+    int32_t wheelRemainder_ = 0;       // wheel turn not yet worth a notch
     WNDPROC editProcs_[kMaxControls] = {};
     HFONT fonts_[kMaxFonts] = {};
     HBITMAP bitmaps_[kMaxBitmaps] = {};

@@ -29,7 +29,7 @@ STATE_FILE = "Tavrel3Quillmoor.dat"
 MENU_BAR = 20      # the backend's menu bar, above the client area
 SCROLL_BAR = 17    # the scroll bar, right of it
 ICON_BAR = 25      # the core's icon bar, at the bottom of the client area
-FACE = (212, 208, 200)
+FACE = (192, 192, 192)
 WHITE = (255, 255, 255)
 BLACK = (0, 0, 0)
 

@@ -624,17 +624,17 @@ TEST_F(Backend, OwnerDrawnButtonIsDrawnByTheCoreOnItsOwnSurface) {
     EXPECT_TRUE(events.has("draw 5003 98x28")); // inside its one-pixel border
     EXPECT_EQ(given, button);
     EXPECT_EQ(at(50, 50), 0x000000u);             // the border
-    EXPECT_EQ(at(60, 60), 0xFFFFFFu - 0xD4D0C8u); // the face, inverted by the core
-    EXPECT_EQ(at(130, 60), 0xD4D0C8u);            // the face as it was
+    EXPECT_EQ(at(60, 60), 0xFFFFFFu - 0xC0C0C0u); // the face, inverted by the core
+    EXPECT_EQ(at(130, 60), 0xC0C0C0u);            // the face as it was
     // Drawing on a button's surface outside its drawing does nothing.
     platform->invertRect(button, Rect{0, 0, 100, 30});
-    EXPECT_EQ(at(130, 60), 0xD4D0C8u);
+    EXPECT_EQ(at(130, 60), 0xC0C0C0u);
     // It is not asked again for a move that keeps its size.
     events.log.clear();
     platform->moveControl(button, Rect{60, 50, 160, 80}, false);
     platform->pump();
     EXPECT_FALSE(events.has("draw 5003 98x28"));
-    EXPECT_EQ(at(70, 60), 0xFFFFFFu - 0xD4D0C8u);
+    EXPECT_EQ(at(70, 60), 0xFFFFFFu - 0xC0C0C0u);
     platform->deleteFont(font);
 }
 
@@ -728,7 +728,7 @@ TEST_F(Backend, IconButtonShowsItsPictureAndLooksDisabledWhenDisabled) {
     platform->pump();
     // The face of a push button: a black outline and the grey face.
     EXPECT_EQ(at(0, 100), 0x000000u);
-    EXPECT_EQ(at(30, 112), 0xD4D0C8u);
+    EXPECT_EQ(at(30, 112), 0xC0C0C0u);
     platform->enableControl(button, false);
     platform->pump();
     click(30, 112);
