@@ -93,9 +93,13 @@ LRESULT Win32Platform::windowProc(HWND window, UINT message, WPARAM wParam, LPAR
         return 0;
     case WM_PAINT:
         painting_ = false;
+        ++paintDepth_;
         events_->onPaint();
         // A paint that drew nothing still validates the window, or it would come again.
         ValidateRect(window, nullptr);
+        if (--paintDepth_ == 0 && paintListener_ != nullptr) {
+            paintListener_(paintContext_);
+        }
         return 0;
     case WM_DRAWITEM: {
         auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
@@ -106,15 +110,17 @@ LRESULT Win32Platform::windowProc(HWND window, UINT message, WPARAM wParam, LPAR
         }
         int32_t id = static_cast<int32_t>(item->CtlID);
         if (id >= 5000) {
+            Rect area = toRect(item->rcItem);
             if (handle != 0 && kinds_[handle - 1] == ControlKind::BorderedOwnerDrawButton) {
-                // The window's own border is the outline; the face is filled inside it.
+                // The outline is drawn here, in the look's black (the system's own border
+                // has the system's colour); the page draws the label inside it.
                 look::Fill fills[look::kMaxFills];
-                RECT outer{-1, -1, item->rcItem.right + 1, item->rcItem.bottom + 1};
-                fillLook(item->hDC, fills, look::hotwordButtonFills(toRect(outer), fills));
+                fillLook(item->hDC, fills, look::hotwordButtonFills(area, fills));
+                area = look::hotwordFace(area);
             }
             itemDC_ = item->hDC;
             itemSurface_ = handle;
-            events_->onDrawItem(id, handle, toRect(item->rcItem));
+            events_->onDrawItem(id, handle, area);
             itemDC_ = nullptr;
             itemSurface_ = 0;
         }
@@ -184,6 +190,22 @@ LRESULT Win32Platform::editProc(HWND field, UINT message, WPARAM wParam, LPARAM 
         if (events_->onEditKey(id, static_cast<int32_t>(wParam))) {
             return 0;
         }
+    }
+    if (message == WM_PAINT || message == WM_NCPAINT) {
+        // The field's one-pixel border in the look's black, over the frame that the system
+        // draws in its own frame colour (as the non-client area, or inside the field).
+        LRESULT result = original != nullptr
+                             ? CallWindowProcA(original, field, message, wParam, lParam)
+                             : DefWindowProcA(field, message, wParam, lParam);
+        HDC dc = GetWindowDC(field);
+        RECT r{};
+        GetWindowRect(field, &r);
+        look::Fill fills[look::kMaxFills];
+        int32_t n = look::editFieldFills(Rect{0, 0, r.right - r.left, r.bottom - r.top},
+                                         IsWindowEnabled(field) != 0, fills);
+        fillLook(dc, fills + 1, n - 1); // the border only (the first fill is the inside)
+        ReleaseDC(field, dc);
+        return result;
     }
     if (message == WM_CHAR && (wParam == '\t' || wParam == '\r')) {
         return 0; // the commit keys never reach the field (no beep)
@@ -348,6 +370,12 @@ Rect Win32Platform::clientRect() {
     RECT r{};
     GetClientRect(window_, &r);
     return toRect(r);
+}
+
+POINT Win32Platform::clientOrigin() {
+    POINT origin{0, 0};
+    ClientToScreen(window_, &origin);
+    return origin;
 }
 
 void Win32Platform::invalidate() {
@@ -519,7 +547,7 @@ Handle Win32Platform::createControl(ControlKind kind, int32_t id, const char* te
         style |= BS_OWNERDRAW;
         break;
     case ControlKind::BorderedOwnerDrawButton:
-        style |= WS_BORDER | BS_OWNERDRAW;
+        style |= BS_OWNERDRAW; // its border is drawn with its face (WM_DRAWITEM)
         break;
     case ControlKind::PushButton:
         style |= BS_DEFPUSHBUTTON;
@@ -598,6 +626,9 @@ void Win32Platform::focusControl(Handle control) {
 
 void Win32Platform::enableControl(Handle control, bool enabled) {
     if (HWND w = controlWindow(control)) {
+        if (!enabled && GetFocus() == w) {
+            SetFocus(window_); // a disabled button loses the focus: the page keeps the keys
+        }
         EnableWindow(w, enabled ? TRUE : FALSE);
         InvalidateRect(w, nullptr, FALSE);
     }

@@ -12,6 +12,15 @@ class Win32Platform final : public Platform {
   public:
     explicit Win32Platform(HINSTANCE instance, int showCommand);
 
+    // Called after every paint of the main window has finished (nested repaints included),
+    // with the given context; for the test entry that writes the layout dump.
+    void setPaintListener(void (*listener)(void*), void* context) {
+        paintListener_ = listener;
+        paintContext_ = context;
+    }
+    // The client area's top-left corner in screen pixels.
+    POINT clientOrigin();
+
     // Runs the message loop until the quit message; returns its exit code.
     int runMessageLoop();
     LRESULT windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -103,7 +112,10 @@ class Win32Platform final : public Platform {
     HWND controls_[kMaxControls] = {};
     ControlKind kinds_[kMaxControls] = {};
     Handle images_[kMaxControls] = {}; // the picture an icon button shows
-    int32_t wheelRemainder_ = 0;       // wheel turn not yet worth a notch
+    int32_t wheelRemainder_ = 0;
+    void (*paintListener_)(void*) = nullptr;
+    void* paintContext_ = nullptr;
+    int32_t paintDepth_ = 0; // wheel turn not yet worth a notch
     WNDPROC editProcs_[kMaxControls] = {};
     HFONT fonts_[kMaxFonts] = {};
     HBITMAP bitmaps_[kMaxBitmaps] = {};

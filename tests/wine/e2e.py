@@ -1,13 +1,21 @@
 #!/usr/bin/env python3
 """End-to-end test of the Windows program under Wine and Xvfb.
 
-Starts quillmoor.exe in a fresh folder with a fresh Wine prefix, waits through the
-opening sequence, goes to the story, chooses a hotword with a click, scrolls a long page, leaves
-through the menu, and checks the saved-state file byte by byte. Then it starts a copy,
-starts a second copy while the first runs, and checks that the second exits with status
-1 while the first stays. Screenshots are kept in the artefact folder.
+Starts quillmoor.exe in a fresh folder with a fresh Wine prefix and its layout dump on
+(--layout-dump: after every paint the program writes where the layout put each piece of
+the page and each control). Every new page is looked at before anything scrolls it: each
+control that the dump puts in view must be drawn in the screenshot, not left as page
+background, and the controls shown and hidden, in their order, must be those of the
+desktop program's dump of the same page (quillmoor-render --dump). The pages come by
+every kind of page change: the opening timer (the book information screen with
+INSTRUCTIONS), Next, Prev, an icon, a hotword, a menu page (the sounds screen), the
+inventory, and start-up on a saved paragraph (a page with an answer field). The wheel and
+the scroll keys must move the page by the lines and pages they stand for. The saved-state
+file is checked byte by byte. Then, under a window manager, a second copy must bring the
+minimised first copy back to the front with the focus, without leaving it topmost.
+Screenshots are kept in the artefact folder.
 
-Usage: e2e.py QUILLMOOR_EXE BOOKC BOOK ARTEFACT_DIR
+Usage: e2e.py QUILLMOOR_EXE BOOKC BOOK ARTEFACT_DIR QUILLMOOR_RENDER
 """
 
 import os
@@ -19,7 +27,7 @@ import sys
 import tempfile
 import time
 
-EXE, BOOKC, BOOK, ARTEFACTS = (os.path.abspath(a) for a in sys.argv[1:5])
+EXE, BOOKC, BOOK, ARTEFACTS, RENDER = (os.path.abspath(a) for a in sys.argv[1:6])
 os.makedirs(ARTEFACTS, exist_ok=True)
 
 passed = 0
@@ -87,40 +95,120 @@ def wait_for_window(seconds=40):
     return None
 
 
-def heading_band(screen, geometry):
-    """The first row below the menu bar that is dark across most of the client width."""
-    x, y, w, h = geometry
-    for row in range(y, y + 80):
-        dark = sum(1 for col in range(x + 2, x + w - 20, 4) if screen.dark(col, row))
-        if dark > (w - 22) / 4 * 0.9:
-            return row
+DUMP_NAME = "layout.txt"
+LINE = 16          # pixels of one scroll line
+WHEEL_LINES = 3    # lines of one wheel notch
+
+
+def parse_dump(text):
+    """The layout dump as a dict: the page's line, entries, icons and the client origin."""
+    lines = text.splitlines()
+    if not lines or not lines[0].startswith("page ") or not lines[-1].startswith("client-origin"):
+        return None
+    d = {"text": text, "entries": [], "icons": []}
+    m = re.search(r"client=(\d+)x(\d+) origin=(-?\d+)", lines[0])
+    d["client"] = (int(m.group(1)), int(m.group(2)))
+    d["origin"] = int(m.group(3))
+    for line in lines[1:]:
+        parts = line.split()
+        if parts[0] == "client-origin":
+            d["screen"] = (int(parts[1]), int(parts[2]))
+            continue
+        fields = dict(p.split("=", 1) for p in parts[1:] if "=" in p)
+        numbers = [int(p) for p in parts[1:] if re.fullmatch(r"-?\d+", p)]
+        entry = {"kind": parts[0], "id": int(fields.get("id", 0)), "rect": tuple(numbers[:4]),
+                 "state": parts[-1] if parts[-1].isalpha() else ""}
+        (d["icons"] if parts[0] == "icon" else d["entries"]).append(entry)
+    return d
+
+
+def controls_of(d):
+    """The page's controls in layout order: (kind, identifier, shown or hidden)."""
+    return [(e["kind"], e["id"], e["state"]) for e in d["entries"]
+            if e["kind"] in ("field", "button")]
+
+
+def read_dump(game):
+    try:
+        with open(os.path.join(game, DUMP_NAME)) as f:
+            return parse_dump(f.read())
+    except OSError:
+        return None
+
+
+def wait_for_page(game, previous, accept=lambda d: True, seconds=20):
+    """The dump of a page other than `previous` (a dump text), once it has stayed the same
+    for a moment (the page and its repaint are done)."""
+    end = time.time() + seconds
+    seen, since = None, 0.0
+    while time.time() < end:
+        d = read_dump(game)
+        if d is not None and d["text"] != previous and accept(d):
+            if seen == d["text"] and time.time() - since > 0.8:
+                return d
+            if seen != d["text"]:
+                seen, since = d["text"], time.time()
+        time.sleep(0.2)
     return None
 
 
-def find_button(screen, geometry, top):
-    """A bordered hotword button: a line of 30+ grey or dark pixels whose ends turn down
-    into sides of the same, below `top`."""
-    x, y, w, h = geometry
+def drawn(screen, left, top, right, bottom):
+    """Whether the rectangle shows a control: at least most of its outline's length in
+    pixels that are not the white page."""
+    count = 0
+    for y in range(max(top, 0), min(bottom, screen.height)):
+        for x in range(max(left, 0), min(right, screen.width)):
+            r, g, b = screen.pixel(x, y)
+            if r < 235 or g < 235 or b < 235:
+                count += 1
+    outline = 2 * ((right - left) + (bottom - top))
+    return count >= 0.8 * outline
 
-    def line(cx, cy):
-        return screen.dark(cx, cy, 170)
 
-    for row in range(top, y + h - 30):
-        col = x + 2
-        while col < x + w - 20:
-            if line(col, row):
-                start = col
-                while col < x + w - 20 and line(col, row):
-                    col += 1
-                end = col - 1
-                if end - start >= 30 and not line(start, row - 1):
-                    # both ends continue down for at least 12 rows
-                    sides = all(line(start, row + k) and line(end, row + k)
-                                for k in range(1, 12))
-                    if sides:
-                        return (start + end) // 2, row + 8
-            col += 1
-    return None
+def check_page(d, name, render_page=None, expect_in_view=None):
+    """Screenshot the page and check every control in view is drawn; compare its controls
+    with the desktop program's dump of render_page."""
+    s = Screen(name)
+    ox, oy = d["screen"]
+    page_bottom = d["icons"][0]["rect"][1] if d["icons"] else d["client"][1]
+    in_view = [e for e in d["entries"] if e["kind"] in ("field", "button")
+               and e["state"] == "shown" and e["rect"][1] >= 0 and e["rect"][3] <= page_bottom]
+    undrawn = [e for e in in_view
+               if not drawn(s, ox + e["rect"][0], oy + e["rect"][1], ox + e["rect"][2],
+                            oy + e["rect"][3])]
+    check(not undrawn, "%s: all %d controls in view are drawn on the page's first paint%s"
+          % (name, len(in_view), "" if not undrawn else " (not drawn: %s)"
+             % ", ".join("%s %d" % (e["kind"], e["id"]) for e in undrawn)))
+    if expect_in_view is not None:
+        check(len(in_view) >= expect_in_view,
+              "%s: at least %d control(s) in view (got %d)" % (name, expect_in_view, len(in_view)))
+    bad_icons = [i["id"] for i in d["icons"]
+                 if not drawn(s, ox + i["rect"][0], oy + i["rect"][1], ox + i["rect"][2],
+                              oy + i["rect"][3])]
+    check(not bad_icons, "%s: the six icon-bar buttons are drawn%s" % (name, "" if not bad_icons
+                                                                        else " (not: %s)" % bad_icons))
+    if render_page is not None:
+        out = run(RENDER, str(render_page), "-", "--dump").stdout
+        desktop = parse_dump(out + "client-origin 0 0\n")
+        check(desktop is not None and controls_of(desktop) == controls_of(d),
+              "%s: the controls, shown and hidden, are those of the desktop program, in order "
+              "(%s; desktop %s)" % (name, controls_of(d), desktop and controls_of(desktop)))
+        check(desktop is not None and
+              [(i["id"], i["state"]) for i in desktop["icons"]] ==
+              [(i["id"], i["state"]) for i in d["icons"]],
+              "%s: the icon bar's enabled and disabled buttons are the desktop program's" % name)
+    return s
+
+
+def click_client(d, x, y):
+    ox, oy = d["screen"]
+    run("xdotool", "mousemove", str(ox + x), str(oy + y), "click", "1")
+
+
+def click_icon(d, command):
+    icon = next(i for i in d["icons"] if i["id"] == command)
+    l, t, r, b = icon["rect"]
+    click_client(d, (l + r) // 2, (t + b) // 2)
 
 
 def first_target(paragraph):
@@ -130,76 +218,131 @@ def first_target(paragraph):
     return int(m.group(1)) if m else None
 
 
-def main():
-    work = tempfile.mkdtemp(prefix="quillmoor-wine-")
-    env = dict(os.environ)
-    env["WINEPREFIX"] = os.path.join(work, "prefix")
-    env["WINEDEBUG"] = "-all"
-    env["WINEDLLOVERRIDES"] = "mscoree,mshtml="
-    game = os.path.join(work, "game")
-    os.makedirs(game)
-    run("wineboot", "-i", env=env)
+def start(game, env):
+    return subprocess.Popen(["wine", EXE, "--layout-dump", DUMP_NAME], cwd=game, env=env,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
-    # ---- One session: opening sequence, a hotword, exit through the menu ----
-    first = subprocess.Popen(["wine", EXE], cwd=game, env=env, stdout=subprocess.DEVNULL,
-                             stderr=subprocess.DEVNULL)
-    g = wait_for_window()
-    check(g is not None, "the program shows its window")
-    if g is None:
-        first.kill()
-        return
-    x, y, w, h = g
-    time.sleep(5)  # presents, title, then the book information screen
-    s = Screen("1-book-information")
-    bar = y + h - 12
-    greys = sum(1 for col in range(x + 5, x + w - 25, 3)
-                if abs(s.pixel(col, bar)[0] - 192) < 20 and abs(s.pixel(col, bar)[2] - 192) < 20)
-    check(greys > 20, "the icon bar is drawn along the bottom")
 
-    # The Next icon (the last sixth of the bar) leads to the beginning of the story.
-    run("xdotool", "mousemove", str(x + w - 50), str(bar), "click", "1")
-    time.sleep(2)
-    s = Screen("2-beginning")
-    band = heading_band(s, g)
-    check(band is not None, "the story page shows its dark heading band at the top")
-
-    # The first page's hotword shows below the heading and the picture (260 pixels high).
-    button = find_button(s, g, (band or y) + 280)
-    check(button is not None, "a hotword button is on the first page")
-    expected = first_target(2)
-    if button is not None:
-        run("xdotool", "mousemove", str(button[0]), str(button[1]), "click", "1")
-        time.sleep(2)
-        after = Screen("4-after-choice")
-        check(after.region(x, y + 20, x + w - 20, y + 60) != s.region(x, y + 20, x + w - 20, y + 60),
-              "choosing the hotword turned the page")
-
-    # A long page scrolls: the credits (Alt+M, then C) run on below the fold. A click in the
-    # scroll bar's track below the thumb pages down, one above it pages back up (the keys
-    # would go to the icon button that has the focus).
-    run("xdotool", "key", "alt+m")
-    time.sleep(0.7)
-    run("xdotool", "key", "c")
-    time.sleep(1.5)
-    top = heading_band(Screen("5-credits"), g)
-    check(top is not None, "the credits page shows its heading band")
-    run("xdotool", "mousemove", str(x + w - 9), str(y + h - 60), "click", "1")
-    time.sleep(1)
-    check(heading_band(Screen("6-credits-scrolled"), g) is None, "paging down scrolled the heading away")
-    run("xdotool", "mousemove", str(x + w - 9), str(y + 50), "click", "1")
-    time.sleep(1)
-    check(heading_band(Screen("7-credits-back-at-top"), g) == top, "paging up brought the heading back")
-
-    # Exit through the menu: Alt+M opens it, E is Exit's mnemonic.
+def exit_by_menu(process):
     run("xdotool", "key", "alt+m")
     time.sleep(0.7)
     run("xdotool", "key", "e")
     try:
-        code = first.wait(timeout=30)
+        return process.wait(timeout=30)
     except subprocess.TimeoutExpired:
+        process.kill()
+        return None
+
+
+def session(game, env):
+    """One session through every kind of page change; returns the paragraph expected in
+    the record."""
+    first = start(game, env)
+    check(wait_for_window() is not None, "the program shows its window")
+    # The opening timer: presents, title, then the book information screen.
+    d = wait_for_page(game, None, lambda d: any(e["id"] == 513 for e in d["entries"]), 40)
+    if not check(d is not None, "the opening sequence ends on the book information screen"):
         first.kill()
-        code = None
+        return None
+    s = check_page(d, "1-book-information", "bookinfo", expect_in_view=1)
+    ox, oy = d["screen"]
+    bar = oy + d["icons"][0]["rect"][1] + 12
+    greys = sum(1 for col in range(ox + 5, ox + d["client"][0] - 5, 3)
+                if s.pixel(col, bar) == (192, 192, 192))
+    check(greys > 20, "the icon bar is drawn along the bottom in the face grey")
+
+    # Prev from the book information screen leads back in the opening sequence; Next
+    # leads on again, to the book information screen with its button drawn once more, and
+    # on to the story.
+    click_icon(d, 512)
+    page = wait_for_page(game, d["text"])
+    if not check(page is not None, "Prev leads back from the book information screen"):
+        return exit_by_menu(first) and None
+    check_page(page, "2-prev", None)
+    for step in range(3):
+        click_icon(page, 511)
+        page = wait_for_page(game, page["text"])
+        if page is None or any(e["kind"] == "heading" for e in page["entries"]):
+            break
+        check_page(page, "3-next-%d" % step,
+                   "bookinfo" if any(e["id"] == 513 for e in page["entries"]) else None)
+    if not check(page is not None and page["entries"][0]["kind"] == "heading",
+                 "Next leads on to the story's first page"):
+        return exit_by_menu(first) and None
+    d2 = page
+    check_page(d2, "4-beginning", 2)
+
+    # The "?" icon shows the instructions; Rtrn comes back to the story.
+    click_icon(d2, 513)
+    hp = wait_for_page(game, d2["text"])
+    if check(hp is not None, "the ? icon shows the instructions"):
+        check_page(hp, "5-help", "help")
+        click_icon(hp, 510)
+        d2 = wait_for_page(game, hp["text"], lambda d: d["entries"][0]["kind"] == "heading")
+        if not check(d2 is not None, "Rtrn comes back to the story's page"):
+            return exit_by_menu(first) and None
+        check_page(d2, "6-return", 2)
+
+    # The wheel scrolls by whole lines, the keys by lines and pages (the Next icon that was
+    # clicked last has the focus: the keys still reach the page).
+    ox, oy = d2["screen"]
+    run("xdotool", "mousemove", str(ox + 200), str(oy + 200), "click", "5", "click", "5")
+    w = wait_for_page(game, d2["text"])
+    check(w is not None and w["origin"] == -2 * WHEEL_LINES * LINE,
+          "two notches of the wheel scroll the page by %d lines (origin %s)"
+          % (2 * WHEEL_LINES, w and w["origin"]))
+    run("xdotool", "key", "Down")
+    k = wait_for_page(game, w and w["text"])
+    check(k is not None and k["origin"] == -(2 * WHEEL_LINES + 1) * LINE,
+          "the Down key scrolls one line more (origin %s)" % (k and k["origin"]))
+    run("xdotool", "key", "Home")
+    k2 = wait_for_page(game, k and k["text"])
+    check(k2 is not None and k2["origin"] == 0, "Home goes back to the top")
+    run("xdotool", "key", "Next")
+    p = wait_for_page(game, k2 and k2["text"])
+    page_height = d2["client"][1] - 43
+    check(p is not None and p["origin"] < -LINE and p["origin"] >= -page_height,
+          "Page Down scrolls the page by up to a page (origin %s)" % (p and p["origin"]))
+    run("xdotool", "key", "End")
+    e = wait_for_page(game, p and p["text"])
+    hotwords = [x for x in (e or p or d2)["entries"] if x["kind"] == "button" and x["id"] >= 5000]
+    check(e is not None and hotwords and hotwords[0]["state"] == "shown",
+          "End brings the page's hotword into view")
+    s = Screen("7-scrolled")
+    expected = first_target(2)
+    if not hotwords or e is None:
+        return exit_by_menu(first) and None
+    l, t, r, b = hotwords[0]["rect"]
+    check(drawn(s, e["screen"][0] + l, e["screen"][1] + t, e["screen"][0] + r, e["screen"][1] + b),
+          "the hotword is drawn on the scrolled page")
+
+    # A hotword: its page, looked at before anything scrolls it.
+    click_client(e, (l + r) // 2, (t + b) // 2)
+    h = wait_for_page(game, e["text"], lambda d: d["origin"] == 0 and d["entries"] and
+                      d["entries"][0]["kind"] == "heading")
+    if check(h is not None, "choosing the hotword turned the page"):
+        check_page(h, "8-after-choice", expected)
+
+    # A menu page: the sounds screen with its check box and Ok button.
+    run("xdotool", "key", "alt+m")
+    time.sleep(0.7)
+    run("xdotool", "key", "s")
+    snd = wait_for_page(game, h and h["text"], lambda d: any(x["id"] == 518 for x in d["entries"]))
+    if check(snd is not None, "the menu's Sounds shows the sounds screen"):
+        check_page(snd, "9-sounds", "sounds", expect_in_view=2)
+    # The inventory, from the Info icon.
+    if snd is not None:
+        click_icon(snd, 501)
+        inv = wait_for_page(game, snd["text"])
+        if check(inv is not None, "the Info icon shows the inventory"):
+            check_page(inv, "10-inventory", "inventory")
+
+    code = exit_by_menu(first)
     check(code == 0, "the program ends with status 0 after Exit (got %r)" % code)
+    return expected
+
+
+def check_record(game, expected):
     path = os.path.join(game, "Tavrel3Quillmoor.dat")
     record = open(path, "rb").read() if os.path.exists(path) else b""
     check(len(record) == 72, "the saved-state file holds 72 bytes (got %d)" % len(record))
@@ -219,23 +362,83 @@ def main():
               % (paragraph, expected))
         check(record[3:28] == bytes(25) and record[69:72] == bytes(3),
               "the reserved bytes of a new record are zero")
+    return record
 
-    # ---- A second copy while one runs ----
-    first = subprocess.Popen(["wine", EXE], cwd=game, env=env, stdout=subprocess.DEVNULL,
-                             stderr=subprocess.DEVNULL)
-    check(wait_for_window() is not None, "a copy runs again and resumes")
-    time.sleep(2)
-    second = run("wine", EXE, cwd=game, env=env, timeout=60)
-    check(second.returncode == 1, "a second copy ends with status 1 (got %d)" % second.returncode)
-    check(first.poll() is None and window_geometry() is not None, "the first copy keeps running")
-    Screen("8-second-copy")
-    run("xdotool", "key", "alt+m")
-    time.sleep(0.7)
-    run("xdotool", "key", "e")
+
+def answer_field_page():
+    """A paragraph of the book whose page has an answer field, from the preview."""
+    for paragraph in range(8, 148):
+        if re.search(r"\bfield\b|id=4000", run(BOOKC, "page", BOOK, str(paragraph)).stdout):
+            return paragraph
+    return None
+
+
+def window_id():
+    out = run("xdotool", "search", "--name", "^Quillmoor$").stdout.split()
+    return out[0] if out else None
+
+
+def second_copy(game, env):
+    """Under a window manager: the first copy minimised, a second copy brings it back."""
+    wm = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL)
+    time.sleep(1)
     try:
-        first.wait(timeout=30)
-    except subprocess.TimeoutExpired:
-        first.kill()
+        first = start(game, env)
+        check(wait_for_window() is not None, "a copy runs again and resumes")
+        time.sleep(3)
+        wid = window_id()
+        if wid is not None:
+            run("xdotool", "windowminimize", wid)
+            time.sleep(1.5)
+        second = run("wine", EXE, cwd=game, env=env, timeout=60)
+        check(second.returncode == 1, "a second copy ends with status 1 (got %d)"
+              % second.returncode)
+        check(first.poll() is None and window_geometry() is not None, "the first copy keeps running")
+        time.sleep(1.5)
+        Screen("12-second-copy")
+        if wid is not None:
+            state = run("xprop", "-id", wid, "_NET_WM_STATE").stdout
+            check("_NET_WM_STATE_HIDDEN" not in state, "the first copy's window is restored")
+            check("_NET_WM_STATE_ABOVE" not in state,
+                  "the first copy's window is not left above other windows (%s)" % state.strip())
+            active = run("xdotool", "getactivewindow").stdout.strip()
+            check(active == wid, "the first copy's window has the focus (%s, expected %s)"
+                  % (active, wid))
+        exit_by_menu(first)
+    finally:
+        wm.terminate()
+        wm.wait()
+
+
+def main():
+    work = tempfile.mkdtemp(prefix="quillmoor-wine-")
+    env = dict(os.environ)
+    env["WINEPREFIX"] = os.path.join(work, "prefix")
+    env["WINEDEBUG"] = "-all"
+    env["WINEDLLOVERRIDES"] = "mscoree,mshtml="
+    game = os.path.join(work, "game")
+    os.makedirs(game)
+    run("wineboot", "-i", env=env)
+
+    expected = session(game, env)
+    record = check_record(game, expected)
+
+    # Start-up on a saved paragraph: a page with an answer field, before anything scrolls.
+    paragraph = answer_field_page()
+    if check(paragraph is not None and len(record) == 72, "the book has a page with an answer field"):
+        saved = bytearray(record)
+        struct.pack_into("<h", saved, 0, paragraph)
+        with open(os.path.join(game, "Tavrel3Quillmoor.dat"), "wb") as f:
+            f.write(saved)
+        os.remove(os.path.join(game, DUMP_NAME))
+        copy = start(game, env)
+        d = wait_for_page(game, None, lambda d: any(e["kind"] == "field" for e in d["entries"]), 40)
+        if check(d is not None, "the program starts on the saved paragraph %d" % paragraph):
+            check_page(d, "11-answer-field", paragraph, expect_in_view=1)
+        exit_by_menu(copy)
+
+    second_copy(game, env)
     run("wineserver", "-k", env=env)
     shutil.rmtree(work, ignore_errors=True)
 
