@@ -27,6 +27,7 @@ void usage() {
                  "  --menu      with --window: show the menu opened\n"
                  "  --type TEXT type TEXT into the page's answer field\n"
                  "  --list      print the page's controls\n"
+                 "  --client WxH  lay the page out in a client area W by H pixels\n"
                  "  --dump      print where the layout put every piece of the page and every\n"
                  "              control (OUT.png may then be -, for no picture)\n");
 }
@@ -94,6 +95,8 @@ int main(int argc, char** argv) {
     bool list = false;
     bool soundOff = false;
     bool dump = false;
+    int32_t clientWidth = 0;
+    int32_t clientHeight = 0;
     const char* typed = nullptr;
     std::vector<int32_t> held;
     std::vector<std::pair<int32_t, int32_t>> states;
@@ -155,6 +158,13 @@ int main(int argc, char** argv) {
             list = true;
         } else if (a == "--dump") {
             dump = true;
+        } else if (a == "--client") {
+            if (value == nullptr ||
+                std::sscanf(value, "%dx%d", &clientWidth, &clientHeight) != 2 ||
+                clientWidth <= 0 || clientHeight <= 0) {
+                return needs("a client size WIDTHxHEIGHT");
+            }
+            ++i;
         } else if (a == "-h" || a == "--help") {
             usage();
             return 0;
@@ -182,6 +192,8 @@ int main(int argc, char** argv) {
     options.singleInstance = false;
     options.messageBoxes = false;
     options.screenHeight = screenHeight;
+    options.clientWidth = clientWidth;
+    options.clientHeight = clientHeight;
     static qm::SdlPlatform platform(options);
     if (!platform.ready()) {
         std::fprintf(stderr, "quillmoor-render: %s\n", platform.error());

@@ -189,6 +189,11 @@ bool SdlPlatform::createMainWindow(const char* title, Rect frame, const char* me
     frameRect_ = frame;
     int32_t width = std::max(frame.right - frame.left, 2 * kScrollBarWidth);
     int32_t height = std::max(frame.bottom - frame.top, kMenuBarHeight + 2 * kScrollBarWidth);
+    if (options_.clientWidth > 0 && options_.clientHeight > 0) {
+        width = options_.clientWidth + kScrollBarWidth;
+        height = options_.clientHeight + kMenuBarHeight;
+        frameRect_ = Rect{frame.left, frame.top, frame.left + width, frame.top + height};
+    }
     window_ = SDL_CreateWindow(toUtf8(title, -1), frame.left, frame.top, width, height,
                                SDL_WINDOW_HIDDEN);
     if (window_ == nullptr) {

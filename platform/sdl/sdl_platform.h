@@ -39,6 +39,10 @@ struct SdlOptions {
     // front; while that copy is still starting, it tries again for this long.
     int32_t raiseRetryMs = 2000;
     int32_t screenHeight = 0; // the screen height to report; 0: the real one
+    // Nonzero: the main window is made to have exactly this client area, whatever frame
+    // the core asks for (a tool that lays a page out at another backend's size).
+    int32_t clientWidth = 0;
+    int32_t clientHeight = 0;
     // Called each time the window has been presented (the benchmark's clock).
     void (*presented)(void* context) = nullptr;
     void* presentedContext = nullptr;
