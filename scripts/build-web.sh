@@ -4,7 +4,8 @@
 #   index.html       the page
 #   quillmoor.js     the script: the compiled core's loader and the page's own layer
 #   quillmoor.wasm   the core and the web backend, with the book's tables inside
-#   fonts/           DejaVu Sans and DejaVu Sans Bold (Debian's fonts-dejavu-core) as WOFF2
+#   fonts/           DejaVu Sans and DejaVu Sans Bold (Debian's fonts-dejavu-core) as WOFF2,
+#                    and as TrueType for the core's text measuring (the book's characters)
 #                    subsets of the characters the book and the reader's screens use
 #   pictures/        the book's bitmaps as near-lossless WebP files, decoded by the browser
 #   sounds/          the sounds as Opus in Ogg
@@ -146,6 +147,15 @@ for face in DejaVuSans DejaVuSans-Bold; do
       --output-file="$woff.new" 2>/dev/null
     mv "$woff.new" "$woff"
   fi
+  # The same characters as a plain TrueType file, whose tables (advances, character map)
+  # the core measures the page's text with, as the desktop program does with the whole
+  # font: the advances of the characters kept are the font's own.
+  ttf=$generated/$face.ttf
+  if [ ! -f "$ttf" ] || [ "$chars" -nt "$ttf" ]; then
+    "$fontpython" -m fontTools.subset "$fonts/$face.ttf" --text-file="$chars" \
+      --output-file="$ttf.new" 2>/dev/null
+    mv "$ttf.new" "$ttf"
+  fi
 done
 
 # 5. The site.
@@ -156,6 +166,7 @@ cp platform/web/site/index.html "$site.new/"
 cp LICENSE NOTICE "$site.new/"
 cp "$wasm/quillmoor.js" "$wasm/quillmoor.wasm" "$site.new/"
 cp "$generated/DejaVuSans.woff2" "$generated/DejaVuSans-Bold.woff2" "$site.new/fonts/"
+cp "$generated/DejaVuSans.ttf" "$generated/DejaVuSans-Bold.ttf" "$site.new/fonts/"
 if [ -f /usr/share/doc/fonts-dejavu-core/copyright ]; then
   cp /usr/share/doc/fonts-dejavu-core/copyright "$site.new/fonts/LICENSE"
 fi

@@ -225,12 +225,15 @@ bool SdlPlatform::openFonts() {
         error_ = std::string("cannot open the embedded font: ") + TTF_GetError();
         return false;
     }
-    // The average character width as the usual system measures it: the width of the
-    // 52 letters, divided by 26, plus one, halved.
-    int w = 0;
-    int h = 0;
-    TTF_SizeUTF8(uiFont_, "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ", &w, &h);
-    defaultMetrics_ = TextMetrics{TTF_FontHeight(uiFont_), (w / 26 + 1) / 2};
+    resources::Blob regular = resources::font(resources::FontFace::Regular);
+    resources::Blob bold = resources::font(resources::FontFace::Bold);
+    if (!regularMetrics_.load(regular.data, static_cast<size_t>(regular.size)) ||
+        !boldMetrics_.load(bold.data, static_cast<size_t>(bold.size))) {
+        error_ = "cannot read the embedded font's tables";
+        return false;
+    }
+    defaultMetrics_ = TextMetrics{regularMetrics_.height(kUiFontSize),
+                                  regularMetrics_.averageCharWidth(kUiFontSize)};
     return true;
 }
 
@@ -421,21 +424,15 @@ void SdlPlatform::drawLabel(SDL_Surface* target, const std::string& label, SDL_R
 }
 
 Size SdlPlatform::measureText(Handle font, const char* text, int32_t length) {
-    TTF_Font* f = uiFont_;
+    int32_t pixels = kUiFontSize;
+    bool bold = false;
     if (font > 0 && font <= static_cast<Handle>(fonts_.size()) &&
         fonts_[static_cast<size_t>(font - 1)].alive) {
-        f = fonts_[static_cast<size_t>(font - 1)].font;
+        pixels = fonts_[static_cast<size_t>(font - 1)].pixels;
+        bold = fonts_[static_cast<size_t>(font - 1)].bold;
     }
-    if (f == nullptr) {
-        return Size{0, 0};
-    }
-    int w = 0;
-    int h = 0;
-    const char* s = toUtf8(text, length < 0 ? 0 : length);
-    if (s[0] != '\0') {
-        TTF_SizeUTF8(f, s, &w, &h);
-    }
-    return Size{w, TTF_FontHeight(f)};
+    const FontMetrics& metrics = bold ? boldMetrics_ : regularMetrics_;
+    return Size{metrics.width(text, length, pixels), metrics.height(pixels)};
 }
 
 SDL_Surface* SdlPlatform::drawTarget(Surface surface, SDL_Rect* clip) {

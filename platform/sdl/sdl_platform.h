@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/font_metrics.h"
 #include "platform/platform.h"
 #include "platform/scroll_model.h"
 
@@ -359,6 +360,10 @@ class SdlPlatform final : public Platform {
     std::string banner_;
     TTF_Font* editFont_ = nullptr; // the text in edit fields
     TextMetrics defaultMetrics_{16, 7};
+    // The page's text is measured from the font files' own tables, as the web reader
+    // measures it, so that both lay a page out alike (the glyphs are drawn by SDL_ttf).
+    FontMetrics regularMetrics_;
+    FontMetrics boldMetrics_;
     std::unordered_map<int32_t, TTF_Font*> fontBySize_; // pixels * 2 + bold; owned
 
     std::vector<Bitmap> bitmaps_;

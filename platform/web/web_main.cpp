@@ -154,4 +154,55 @@ EMSCRIPTEN_KEEPALIVE void qm_close() {
     finish();
 }
 
+// The font files the page's text is measured with (0 regular, 1 bold): the script copies
+// each into the buffer and reports its size. Returns 1 when the file's tables were read.
+EMSCRIPTEN_KEEPALIVE uint8_t* qm_fontBuffer(int face) {
+    return platform.fontBuffer(face);
+}
+
+EMSCRIPTEN_KEEPALIVE int qm_fontLoaded(int face, int size) {
+    return platform.fontLoaded(face, size) ? 1 : 0;
+}
+
+// Test entry: the layout dump of the page on show (where each piece of the page and each
+// control was put), as text. The first call switches the dump on; each call paints the page
+// again first, so that the dump describes the page as it stands.
+EMSCRIPTEN_KEEPALIVE const char* qm_layoutDump() {
+    static char text[64 * 1024];
+    text[0] = '\0';
+    if (!running || !platform.windowExists()) {
+        return text;
+    }
+    reader->layoutDump.enabled = 1;
+    platform.invalidate();
+    platform.update();
+    qm::formatLayoutDump(*reader, text, static_cast<int32_t>(sizeof text));
+    return text;
+}
+
+// Test entry: shows paragraph `paragraph` as a page of the story, or built-in screen
+// `screen` when paragraph is 0, or runs command -paragraph (a menu or icon command) when it
+// is negative, with the opening sequence stopped (as the desktop program's page renderer
+// does). Returns 0 when there is no such page.
+EMSCRIPTEN_KEEPALIVE int qm_showPage(int paragraph, int screen) {
+    if (!running || !platform.windowExists()) {
+        return 0;
+    }
+    reader->platform.killTimer(qm::kOpeningTimerId);
+    reader->state.pendingScreen = qm::kScreenNone;
+    if (paragraph == 0) {
+        qm::ShowSpecialScreen(*reader, screen);
+        return 1;
+    }
+    if (paragraph < 0) {
+        platform.events()->onCommand(static_cast<uint32_t>(-paragraph), 0);
+        return 1;
+    }
+    if (paragraph < 1 || paragraph > reader->book.text.paragraphCount) {
+        return 0;
+    }
+    qm::GoToParagraph(*reader, static_cast<int16_t>(paragraph), qm::kGoStory);
+    return 1;
+}
+
 } // extern "C"

@@ -332,23 +332,75 @@ void WebPlatform::pump() {
 
 // ---- Fonts, text, pictures ---------------------------------------------------------------------
 
+namespace {
+
+constexpr int32_t kUiFontPixels = 13; // the window's own font (draw.js UI_FONT_PX)
+alignas(4) uint8_t fontFiles[2][WebPlatform::kMaxFontFile];
+
+} // namespace
+
+uint8_t* WebPlatform::fontBuffer(int32_t face) {
+    return face == 0 || face == 1 ? fontFiles[face] : nullptr;
+}
+
+bool WebPlatform::fontLoaded(int32_t face, int32_t size) {
+    if ((face != 0 && face != 1) || size <= 0 || size > kMaxFontFile) {
+        return false;
+    }
+    return fontMetrics_[face].load(fontFiles[face], static_cast<size_t>(size));
+}
+
+const FontMetrics* WebPlatform::metricsOf(Handle font, int32_t* pixels) const {
+    if (!fontMetrics_[0].loaded() || !fontMetrics_[1].loaded()) {
+        return nullptr;
+    }
+    *pixels = kUiFontPixels;
+    bool bold = false;
+    if (font > 0 && font < kMaxFonts && fonts_[font].pixels > 0) {
+        *pixels = fonts_[font].pixels;
+        bold = fonts_[font].bold;
+    }
+    return &fontMetrics_[bold ? 1 : 0];
+}
+
 Handle WebPlatform::createFont(int32_t height, int32_t weight) {
-    return js_createFont(height, weight);
+    Handle font = js_createFont(height, weight);
+    if (font > 0 && font < kMaxFonts) {
+        // The size the script gives the font (draw.js createFont).
+        int32_t pixels = height < 0 ? -height : height;
+        if (pixels == 0) {
+            pixels = kUiFontPixels;
+        }
+        pixels = pixels < 4 ? 4 : pixels > 400 ? 400 : pixels;
+        fonts_[font] = FontSize{pixels, weight >= 600};
+    }
+    return font;
 }
 
 void WebPlatform::deleteFont(Handle font) {
+    if (font > 0 && font < kMaxFonts) {
+        fonts_[font] = FontSize{0, false};
+    }
     if (font != 0) {
         js_deleteFont(font);
     }
 }
 
 TextMetrics WebPlatform::defaultFontMetrics() {
+    int32_t pixels = 0;
+    if (const FontMetrics* metrics = metricsOf(0, &pixels)) {
+        return TextMetrics{metrics->height(pixels), metrics->averageCharWidth(pixels)};
+    }
     int32_t out[2] = {0, 0};
     js_defaultFontMetrics(out);
     return TextMetrics{out[0], out[1]};
 }
 
 Size WebPlatform::measureText(Handle font, const char* text, int32_t length) {
+    int32_t pixels = 0;
+    if (const FontMetrics* metrics = metricsOf(font, &pixels)) {
+        return Size{metrics->width(text, length, pixels), metrics->height(pixels)};
+    }
     if (text == nullptr || length <= 0) {
         int32_t out[2] = {0, 0};
         js_measureText(font, "", 0, out);

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "platform/font_metrics.h"
 #include "platform/platform.h"
 #include "platform/scroll_model.h"
 
@@ -101,7 +102,21 @@ class WebPlatform final : public Platform {
     bool raiseRunningCopy(const char* className) override;
     void osVersion(int32_t* major, int32_t* minor) override;
 
+    // The font files (0 regular, 1 bold) that the page measures its text with, as the
+    // desktop program does: the script copies each file into buffer(face) and then calls
+    // fontLoaded. Until both are read, the browser measures the text.
+    static constexpr int32_t kMaxFontFile = 1 << 20;
+    static constexpr int32_t kMaxFonts = 64;
+    uint8_t* fontBuffer(int32_t face);
+    bool fontLoaded(int32_t face, int32_t size);
+
   private:
+    struct FontSize {
+        int32_t pixels;
+        bool bold;
+    };
+    const FontMetrics* metricsOf(Handle font, int32_t* pixels) const;
+
     void addInvalid(Rect area);
     void paint();
     void showScrollBar();
@@ -126,6 +141,8 @@ class WebPlatform final : public Platform {
     int32_t exitCode_ = 0;
 
     ScrollModel scroll_;
+    FontMetrics fontMetrics_[2];
+    FontSize fonts_[kMaxFonts] = {};
     uint32_t lastError_ = 0;
 
     bool lockHeld_ = false;

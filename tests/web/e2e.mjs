@@ -1,23 +1,32 @@
 // The web reader's end-to-end test: the reader built with the test book (fixture.book) in
 // headless Chromium, driven as a reader would drive it, from the opening sequence to a
 // reload that finds the progress kept and a second tab that finds the book held; then a
-// shorter run of the reader built with the real book.
+// shorter run of the reader built with the real book, whose layout dumps of several pages
+// must be those of the desktop program's page renderer at the same client size.
 //
 // usage: node e2e.mjs --url URL [--book-url URL] [--artefacts DIR] [--chromium PATH]
+//                     [--render QUILLMOOR_RENDER]
 // Prints one line per case and a last line "N passed, M failed"; exits 1 on any failure.
 
 import fs from 'node:fs';
+import { execFileSync } from 'node:child_process';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
 import { check, assert, assertEqual, finish } from './harness.mjs';
 
-const options = { url: '', bookUrl: '', artefacts: 'test-artefacts', chromium: '/usr/bin/chromium' };
+const options = { url: '', bookUrl: '', artefacts: 'test-artefacts', chromium: '/usr/bin/chromium', render: '' };
 for (let i = 2; i < process.argv.length; i += 2) {
-  const key = { '--url': 'url', '--book-url': 'bookUrl', '--artefacts': 'artefacts', '--chromium': 'chromium' }[
-    process.argv[i]
-  ];
+  const key = {
+    '--url': 'url',
+    '--book-url': 'bookUrl',
+    '--artefacts': 'artefacts',
+    '--chromium': 'chromium',
+    '--render': 'render',
+  }[process.argv[i]];
   if (!key || i + 1 >= process.argv.length) {
-    console.error('usage: node e2e.mjs --url URL [--book-url URL] [--artefacts DIR] [--chromium PATH]');
+    console.error(
+      'usage: node e2e.mjs --url URL [--book-url URL] [--artefacts DIR] [--chromium PATH] [--render QUILLMOOR_RENDER]',
+    );
     process.exit(2);
   }
   options[key] = process.argv[i + 1];
@@ -364,7 +373,9 @@ await check('scrolling a page line by line paints it as a whole paint does', asy
     page.evaluate(() => {
       const c = document.querySelector('.qm-canvas');
       const scale = c.width / c.offsetWidth;
-      const below = c.getContext('2d').getImageData(0, 30 * scale, c.width, c.height - 30 * scale).data;
+      // Down to the icon bar: what a paint leaves under the bar is never seen.
+      const pageBottom = c.height - 25 * scale;
+      const below = c.getContext('2d').getImageData(0, 30 * scale, c.width, pageBottom - 30 * scale).data;
       let hash = 0;
       for (let i = 0; i < below.length; i++) {
         hash = (Math.imul(hash, 31) + below[i]) | 0;
@@ -610,6 +621,11 @@ if (options.bookUrl) {
     await book.getByRole('button', { name: 'INSTRUCTIONS', exact: true }).waitFor({ timeout: OPENING_TIMEOUT });
     await book.getByRole('button', { name: 'Next', exact: true }).click();
     await book.waitForFunction(() => QMWeb.pageText().split('\n').length > 2);
+    // Its choice waits below the fold at this window size, as on the desktop.
+    await book.locator('.qm-canvas').click({ position: { x: 200, y: 200 } });
+    await book.keyboard.press('End');
+    await book.waitForFunction(() => document.querySelector('.qm-scrollbar').getAttribute('aria-valuenow') !== '0');
+    await book.waitForTimeout(200);
     const controls = await visibleControls(book);
     assert(controls.length > 0, 'the first page has no choices');
     for (const c of controls) {
@@ -622,6 +638,45 @@ if (options.bookUrl) {
     assertEqual(bookDialogs, [], 'message boxes');
     assertEqual(bookErrors, [], 'script errors');
   });
+
+  // The desktop program and the web reader draw in the same embedded typeface: laid out in
+  // the same client area, every page must come out the same, piece for piece.
+  if (options.render) {
+    const pages = [
+      { web: [2, 0], render: '2' },
+      { web: [12, 0], render: '12' },
+      { web: [13, 0], render: '13' },
+      { web: [27, 0], render: '27' },
+      { web: [0, 1], render: 'bookinfo' },
+      { web: [-504, 0], render: 'sounds' },
+      { web: [-501, 0], render: 'inventory' },
+      { web: [-513, 0], render: 'help' },
+    ];
+    for (const p of pages) {
+      await check(`the layout dump of page ${p.render} is the desktop program's`, async () => {
+        const shown = await book.evaluate((args) => QMWeb.showPage(args[0], args[1]), p.web);
+        assert(shown, 'the page is not shown');
+        const dump = await book.evaluate(() => QMWeb.layoutDump());
+        const client = /client=(\d+x\d+)/.exec(dump);
+        assert(client, `no client size in the dump: ${dump.slice(0, 80)}`);
+        let desktop = execFileSync(options.render, [p.render, '-', '--dump', '--client', client[1]], {
+          encoding: 'utf8',
+        });
+        if (p.web[0] <= 0) {
+          // A built-in screen leaves the current paragraph as the pages before it left it.
+          desktop = desktop.replace(/paragraph=\d+/, /paragraph=\d+/.exec(dump)[0]);
+        }
+        fs.writeFileSync(path.join(options.artefacts, `layout-${p.render}-web.txt`), dump);
+        fs.writeFileSync(path.join(options.artefacts, `layout-${p.render}-sdl.txt`), desktop);
+        assert(dump.split('\n').length > 7, 'the dump has no page');
+        assertEqual(dump, desktop, 'the dumps');
+        if (p.render === '27') {
+          await book.waitForTimeout(200);
+          await book.locator('.qm-client').screenshot({ path: path.join(options.artefacts, 'page-27-web.png') });
+        }
+      });
+    }
+  }
   await bookContext.close();
 }
 

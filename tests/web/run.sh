@@ -77,8 +77,14 @@ rm -rf build-web/test-site-update
 cp -r build-web/test-site build-web/test-site-update
 serve build-web/test-site-update update_url || give_up "the copy of the test site could not be served"
 started=$(date +%s)
+# The desktop program's page renderer, where the host build made it: the real book's
+# layout dumps are compared with it.
+render=()
+if [ -x build/platform/sdl/quillmoor-render ]; then
+  render=(--render "$root/build/platform/sdl/quillmoor-render")
+fi
 node tests/web/e2e.mjs --url "$test_url" --book-url "$book_url" --artefacts "$artefacts" \
-  --chromium "$browser" >"$artefacts/e2e.log" 2>&1 &
+  --chromium "$browser" "${render[@]}" >"$artefacts/e2e.log" 2>&1 &
 e2e=$!
 node tests/web/devices.mjs --url "$device_url" --site build-web/test-site \
   --book-url "$device_book_url" --book-site build-web/site --artefacts "$artefacts/devices" \

@@ -188,11 +188,26 @@ def check_page(d, name, render_page=None, expect_in_view=None):
     check(not bad_icons, "%s: the six icon-bar buttons are drawn%s" % (name, "" if not bad_icons
                                                                         else " (not: %s)" % bad_icons))
     if render_page is not None:
-        out = run(RENDER, str(render_page), "-", "--dump").stdout
+        # The desktop program's layout of the page in a client area of the same size. The
+        # Windows program draws in the system's fonts, not the embedded one, so its lines
+        # break elsewhere: the controls must be the same and in the same order, and shown or
+        # hidden alike wherever the desktop puts them clear of the icon bar's edge (more
+        # than three lines from it either way; a control near the fold may fall either side).
+        out = run(RENDER, str(render_page), "-", "--dump", "--client",
+                  "%dx%d" % d["client"]).stdout
         desktop = parse_dump(out + "client-origin 0 0\n")
-        check(desktop is not None and controls_of(desktop) == controls_of(d),
-              "%s: the controls, shown and hidden, are those of the desktop program, in order "
-              "(%s; desktop %s)" % (name, controls_of(d), desktop and controls_of(desktop)))
+        ours = controls_of(d)
+        theirs = controls_of(desktop) if desktop else None
+        check(theirs is not None and [c[:2] for c in ours] == [c[:2] for c in theirs],
+              "%s: the controls are those of the desktop program, in order (%s; desktop %s)"
+              % (name, ours, theirs))
+        if theirs is not None and len(theirs) == len(ours):
+            placed = [e for e in desktop["entries"] if e["kind"] in ("field", "button")]
+            clear = [i for i, e in enumerate(placed)
+                     if abs(e["rect"][3] - page_bottom) > 3 * LINE * 1.5]
+            check(all(ours[i][2] == theirs[i][2] for i in clear),
+                  "%s: the controls clear of the fold are shown and hidden as on the desktop "
+                  "(%s; desktop %s)" % (name, [ours[i] for i in clear], [theirs[i] for i in clear]))
         check(desktop is not None and
               [(i["id"], i["state"]) for i in desktop["icons"]] ==
               [(i["id"], i["state"]) for i in d["icons"]],

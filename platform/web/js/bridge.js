@@ -196,9 +196,15 @@ QM.bridge = (function () {
     status('Opening the book\u2026');
     QM.theme.start();
     const name = UTF8ToString(Module._qm_className());
-    Promise.all([QM.storage.acquireLock(name), QM.draw.loadFonts(), readOsVersion()]).then((results) => {
+    Promise.all([
+      QM.storage.acquireLock(name),
+      QM.draw.loadFonts(),
+      readOsVersion(),
+      QM.draw.loadFontFiles(),
+    ]).then((results) => {
       const held = results[0];
       const version = results[2];
+      QM.draw.giveFontFiles(results[3]);
       lockHeld = held;
       osVersion = version;
       QM.draw.makeUiFont();
@@ -311,6 +317,26 @@ var QMWeb = (function () {
       bridge.runPump();
     },
     soundState: sound.soundState,
+    // For the tests: the layout dump of the page on show (where each piece of the page and
+    // each control was put, as quillmoor-render --dump prints it), and a page shown at once
+    // (paragraph; built-in screen when paragraph is 0; command -paragraph when it is
+    // negative), the opening sequence stopped.
+    layoutDump: () => {
+      let text = '';
+      bridge.callCore(() => {
+        text = UTF8ToString(Module._qm_layoutDump());
+      });
+      bridge.runPump();
+      return text;
+    },
+    showPage: (paragraph, screen) => {
+      let shown = 0;
+      bridge.callCore(() => {
+        shown = Module._qm_showPage(paragraph, screen || 0);
+      });
+      bridge.runPump();
+      return shown === 1;
+    },
     picturesPending: draw.picturesPending,
     theme: () => QM.theme.current(),
   };

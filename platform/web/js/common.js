@@ -36,6 +36,12 @@ var QM = (function () {
     CheckBox: 4,
     IconButton: 5,
   };
+  // The controls' colours, as platform/control_look.h has them (the page's CSS names the
+  // same in its --qm- variables): the button face is the grey the icon pictures were drawn
+  // on, the shadow is the ink of a disabled picture.
+  const FACE = '#c0c0c0';
+  const SHADOW = '#808080';
+
   const Text = { Centre: 0x1, Right: 0x2, VCentre: 0x4, SingleLine: 0x20, NoPrefix: 0x800 };
   const Scroll = {
     LineUp: 0,
@@ -140,16 +146,18 @@ var QM = (function () {
   }
 
   return {
-    Kind,
-    Text,
-    Scroll,
-    manifest,
-    state,
-    el,
-    place,
-    parseMnemonic,
-    mnemonicElement,
-    showNotice,
-    status,
+      Kind,
+      FACE,
+      SHADOW,
+      Text,
+      Scroll,
+      manifest,
+      state,
+      el,
+      place,
+      parseMnemonic,
+      mnemonicElement,
+      showNotice,
+      status,
   };
 })();

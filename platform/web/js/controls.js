@@ -123,8 +123,8 @@ QM.controls = (function () {
   function innerSize(c) {
     const w = c.rect.right - c.rect.left;
     const h = c.rect.bottom - c.rect.top;
-    // A bordered control's own area lies inside its one-pixel border.
-    const b = c.kind === Kind.BorderedOwnerDrawButton ? 2 : 0;
+    // A bordered control's own area, and an icon's face, lie inside a one-pixel border.
+    const b = c.kind === Kind.BorderedOwnerDrawButton || c.kind === Kind.IconButton ? 2 : 0;
     return { width: Math.max(0, w - b), height: Math.max(0, h - b) };
   }
 
@@ -283,7 +283,7 @@ QM.controls = (function () {
       // A face out of view is drawn too: what it shows is the button's accessible name.
       const size = innerSize(c);
       c.ctx.save();
-      c.ctx.fillStyle = QM.draw.paper();
+      c.ctx.fillStyle = QM.draw.buttonFace(); // the button face, as on the desktop
       c.ctx.fillRect(0, 0, size.width, size.height);
       c.ctx.restore();
       QM.draw.beginLabel(handle);
@@ -408,21 +408,67 @@ QM.controls = (function () {
     c.element = b;
   }
 
+  // The face of an icon inside its black outline and bevel (CSS): the picture in the
+  // middle, clipped to the face within the bevel. A disabled one is embossed as on the
+  // desktop: every pixel that stands out from the picture's background (its top-left
+  // corner's colour) is drawn in white one pixel down and right, then in the shadow grey,
+  // and the background is left out, so the face shows through.
   function drawIcon(c) {
     const size = innerSize(c);
     const ctx = c.ctx;
     ctx.save();
     ctx.clearRect(0, 0, size.width, size.height);
-    ctx.restore();
     const found = QM.draw.bitmapImage(c.bitmap);
     if (found) {
-      const id = found.id;
       const image = found.image;
-      // The picture sits in the middle of the button.
-      const x = Math.floor((size.width - image.width) / 2);
-      const y = Math.floor((size.height - image.height) / 2);
-      QM.draw.blit(ctx, id, x, y, image.width, image.height);
+      const x = Math.trunc((size.width - image.width) / 2);
+      const y = Math.trunc((size.height - image.height) / 2);
+      ctx.beginPath();
+      ctx.rect(2, 2, size.width - 4, size.height - 4);
+      ctx.clip();
+      if (c.enabled !== false) {
+        QM.draw.blit(ctx, found.id, x, y, image.width, image.height);
+      } else {
+        const dots = standingOut(found);
+        for (let pass = 0; pass < 2; pass++) {
+          const d = pass === 0 ? 1 : 0;
+          ctx.fillStyle = pass === 0 ? '#ffffff' : QM.SHADOW;
+          for (let i = 0; i < dots.length; i += 2) {
+            ctx.fillRect(x + dots[i] + d, y + dots[i + 1] + d, 1, 1);
+          }
+        }
+      }
     }
+    ctx.restore();
+  }
+
+  // The pixels of a picture that stand out from its background, as x, y pairs.
+  const standingOutCache = new Map();
+  function standingOut(found) {
+    let dots = standingOutCache.get(found.id);
+    if (dots) {
+      return dots;
+    }
+    const image = found.image;
+    const scratch = document.createElement('canvas');
+    scratch.width = image.width;
+    scratch.height = image.height;
+    const sctx = scratch.getContext('2d');
+    sctx.drawImage(image, 0, 0);
+    const data = sctx.getImageData(0, 0, image.width, image.height).data;
+    const luminance = (i) => data[i] * 30 + data[i + 1] * 59 + data[i + 2] * 11;
+    const background = luminance(0);
+    dots = [];
+    for (let y = 0; y < image.height; y++) {
+      for (let x = 0; x < image.width; x++) {
+        const d = luminance((y * image.width + x) * 4) - background;
+        if (d < -3000 || d > 3000) {
+          dots.push(x, y);
+        }
+      }
+    }
+    standingOutCache.set(found.id, dots);
+    return dots;
   }
 
   function destroyControl(handle) {
@@ -488,6 +534,9 @@ QM.controls = (function () {
     c.enabled = enabled;
     (c.input || c.element).disabled = !enabled;
     c.element.classList.toggle('qm-disabled', !enabled);
+    if (c.kind === Kind.IconButton && c.ctx) {
+      drawIcon(c);
+    }
   }
 
   function setEditLimit(handle, maxChars) {

@@ -37,9 +37,10 @@ QM.draw = (function () {
 
   // The page's colours: ink on paper; the night theme is light ink on a dark page. The
   // pictures keep their own colours in both.
+  // A hotword's face is the desktop's button grey by day (QM.FACE), the page by night.
   const THEMES = {
-    day: { paper: '#ffffff', ink: '#000000' },
-    night: { paper: '#16181d', ink: '#e9e6df' },
+    day: { paper: '#ffffff', ink: '#000000', face: QM.FACE },
+    night: { paper: '#16181d', ink: '#e9e6df', face: '#16181d' },
   };
   let colours = THEMES.day;
 
@@ -49,6 +50,10 @@ QM.draw = (function () {
 
   function paper() {
     return colours.paper;
+  }
+
+  function buttonFace() {
+    return colours.face;
   }
 
   // ---- Canvases ------------------------------------------------------------------------------
@@ -249,6 +254,37 @@ QM.draw = (function () {
     });
     const timeout = new Promise((resolve) => setTimeout(resolve, FONT_WAIT_MS));
     return Promise.race([wait, timeout]).catch(() => {});
+  }
+
+  // The font files themselves, for the core: it measures the page's text from their
+  // tables, as the desktop program does, so that both lay a page out alike. A file that
+  // cannot be had leaves the measuring to the browser.
+  const FONT_FILES = ['fonts/DejaVuSans.ttf', 'fonts/DejaVuSans-Bold.ttf'];
+  function loadFontFiles() {
+    return Promise.all(
+      FONT_FILES.map((url) =>
+        fetch(url)
+          .then((response) => (response.ok ? response.arrayBuffer() : null))
+          .catch(() => null),
+      ),
+    );
+  }
+
+  // Gives the core the font files (before it starts).
+  function giveFontFiles(files) {
+    files.forEach((bytes, face) => {
+      if (!bytes) {
+        return;
+      }
+      const at = Module._qm_fontBuffer(face);
+      if (!at || bytes.byteLength > 1 << 20) {
+        return;
+      }
+      HEAPU8.set(new Uint8Array(bytes), at);
+      if (!Module._qm_fontLoaded(face, bytes.byteLength)) {
+        console.warn('Quillmoor: the font file', FONT_FILES[face], 'could not be read');
+      }
+    });
   }
 
   // ---- Pictures ------------------------------------------------------------------------------
@@ -581,6 +617,9 @@ QM.draw = (function () {
   }
 
   return {
+    loadFontFiles,
+    giveFontFiles,
+    buttonFace,
     UI_FONT_PX,
     makeCanvas,
     sizeCanvas,
