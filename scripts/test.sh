@@ -26,5 +26,8 @@ bash scripts/test-windows.sh
 # The web reader: built with emscripten and driven in headless Chromium.
 bash tests/web/run.sh
 
+# The same page from the three backends side by side, kept with the Windows test's pictures.
+bash scripts/side-by-side.sh
+
 # Fuzzing: every target for a bounded time, all at once.
 bash scripts/fuzz.sh 60

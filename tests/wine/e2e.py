@@ -451,6 +451,15 @@ def main():
         d = wait_for_page(game, None, lambda d: any(e["kind"] == "field" for e in d["entries"]), 40)
         if check(d is not None, "the program starts on the saved paragraph %d" % paragraph):
             check_page(d, "11-answer-field", paragraph, expect_in_view=1)
+            # The page's client area alone, and the desktop program's page at the same
+            # size, for the side-by-side picture of the three backends
+            # (scripts/side-by-side.sh).
+            (ox, oy), (w, h) = d["screen"], d["client"]
+            run("convert", os.path.join(ARTEFACTS, "11-answer-field.png"), "-crop",
+                "%dx%d+%d+%d" % (w, h, ox, oy), "+repage",
+                os.path.join(ARTEFACTS, "page-%d-win32.png" % paragraph))
+            run(RENDER, str(paragraph), os.path.join(ARTEFACTS, "page-%d-sdl.png" % paragraph),
+                "--client", "%dx%d" % (w, h))
         exit_by_menu(copy)
 
     second_copy(game, env)
