@@ -310,16 +310,24 @@ def session(game, env):
     k = wait_for_page(game, w and w["text"])
     check(k is not None and k["origin"] == -(2 * WHEEL_LINES + 1) * LINE,
           "the Down key scrolls one line more (origin %s)" % (k and k["origin"]))
+    run("xdotool", "key", "Up")
+    u = wait_for_page(game, k and k["text"])
+    check(u is not None and u["origin"] == -2 * WHEEL_LINES * LINE,
+          "the Up key scrolls one line back (origin %s)" % (u and u["origin"]))
     run("xdotool", "key", "Home")
-    k2 = wait_for_page(game, k and k["text"])
+    k2 = wait_for_page(game, u and u["text"])
     check(k2 is not None and k2["origin"] == 0, "Home goes back to the top")
     run("xdotool", "key", "Next")
     p = wait_for_page(game, k2 and k2["text"])
     page_height = d2["client"][1] - 43
     check(p is not None and p["origin"] < -LINE and p["origin"] >= -page_height,
           "Page Down scrolls the page by up to a page (origin %s)" % (p and p["origin"]))
+    run("xdotool", "key", "Prior")
+    pu = wait_for_page(game, p and p["text"])
+    check(pu is not None and pu["origin"] == 0, "Page Up scrolls back to the top (origin %s)"
+          % (pu and pu["origin"]))
     run("xdotool", "key", "End")
-    e = wait_for_page(game, p and p["text"])
+    e = wait_for_page(game, pu and pu["text"])
     hotwords = [x for x in (e or p or d2)["entries"] if x["kind"] == "button" and x["id"] >= 5000]
     check(e is not None and hotwords and hotwords[0]["state"] == "shown",
           "End brings the page's hotword into view")
