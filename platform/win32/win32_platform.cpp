@@ -578,6 +578,11 @@ Handle Win32Platform::createControl(ControlKind kind, int32_t id, const char* te
         lastError_ = GetLastError();
         return 0;
     }
+    if (kind == ControlKind::CheckBox || kind == ControlKind::EditField) {
+        HFONT face =
+            controlFont(kind == ControlKind::CheckBox ? kLabelFontPixels : kFieldFontPixels);
+        SendMessageA(created, WM_SETFONT, reinterpret_cast<WPARAM>(face), FALSE);
+    }
     controls_[slot] = created;
     kinds_[slot] = kind;
     images_[slot] = 0;
@@ -587,6 +592,16 @@ Handle Win32Platform::createControl(ControlKind kind, int32_t id, const char* te
             SetWindowLongPtrA(created, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(editFieldProc)));
     }
     return slot + 1;
+}
+
+HFONT Win32Platform::controlFont(int32_t pixels) {
+    HFONT& font = pixels == kLabelFontPixels ? labelFont_ : fieldFont_;
+    if (font == nullptr) {
+        font = CreateFontA(-pixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET,
+                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                           VARIABLE_PITCH | FF_SWISS, "DejaVu Sans");
+    }
+    return font;
 }
 
 void Win32Platform::destroyControl(Handle control) {

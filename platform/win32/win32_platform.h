@@ -109,6 +109,15 @@ class Win32Platform final : public Platform {
     HDC itemDC_ = nullptr; // the owner-drawn button being drawn
     Surface itemSurface_ = 0;
 
+    // The faces of the check box's label and of the answer fields' text, as the desktop
+    // program has them (DejaVu Sans, 13 and 16 pixels; the system's own sans serif where
+    // it is not installed). Made with the first control that needs them.
+    static constexpr int32_t kLabelFontPixels = 13;
+    static constexpr int32_t kFieldFontPixels = 16;
+    HFONT controlFont(int32_t pixels);
+    HFONT labelFont_ = nullptr;
+    HFONT fieldFont_ = nullptr;
+
     HWND controls_[kMaxControls] = {};
     ControlKind kinds_[kMaxControls] = {};
     Handle images_[kMaxControls] = {}; // the picture an icon button shows
