@@ -193,7 +193,8 @@ def check_page(d, name, render_page=None, expect_in_view=None):
         # break elsewhere: the controls must be the same and in the same order, and shown or
         # hidden alike wherever the desktop puts them clear of the icon bar's edge (more
         # than three lines from it either way; a control near the fold may fall either side).
-        out = run(RENDER, str(render_page), "-", "--dump", "--client",
+        page = render_page if isinstance(render_page, tuple) else (render_page,)
+        out = run(RENDER, *(str(a) for a in page), "-", "--dump", "--client",
                   "%dx%d" % d["client"]).stdout
         desktop = parse_dump(out + "client-origin 0 0\n")
         ours = controls_of(d)
@@ -452,6 +453,7 @@ def main():
     if check(paragraph is not None and len(record) == 72, "the book has a page with an answer field"):
         saved = bytearray(record)
         struct.pack_into("<h", saved, 0, paragraph)
+        saved[32 + 5] = saved[48 + 5] = 1  # the first two items held, for the inventory
         with open(os.path.join(game, "Tavrel3Quillmoor.dat"), "wb") as f:
             f.write(saved)
         os.remove(os.path.join(game, DUMP_NAME))
@@ -468,6 +470,12 @@ def main():
                 os.path.join(ARTEFACTS, "page-%d-win32.png" % paragraph))
             run(RENDER, str(paragraph), os.path.join(ARTEFACTS, "page-%d-sdl.png" % paragraph),
                 "--client", "%dx%d" % (w, h))
+            # The inventory with the two items: their buttons drawn on its first paint.
+            click_icon(d, 501)
+            inv = wait_for_page(game, d["text"])
+            if check(inv is not None, "the Info icon shows the inventory with two items"):
+                check_page(inv, "11-inventory-items", ("inventory", "--hold", 0, "--hold", 1),
+                           expect_in_view=2)
         exit_by_menu(copy)
 
     second_copy(game, env)
