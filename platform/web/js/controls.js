@@ -176,8 +176,10 @@ QM.controls = (function () {
       return;
     }
     const h = hitRect(c);
-    const x = c.hitOutside ? 0 : c.rect.left;
-    const y = c.hitOutside ? 0 : c.rect.top;
+    // Inside a control, the target is placed from its padding box: inside an icon's border.
+    const border = !c.hitOutside && c.kind === Kind.IconButton ? 1 : 0;
+    const x = c.hitOutside ? 0 : c.rect.left + border;
+    const y = c.hitOutside ? 0 : c.rect.top + border;
     place(c.hit, h.left - x, h.top - y, h.width, h.height);
   }
 
