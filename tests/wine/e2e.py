@@ -299,11 +299,19 @@ def session(game, env):
             return exit_by_menu(first) and None
         check_page(d2, "6-return", 2)
 
-    # The wheel scrolls by whole lines, the keys by lines and pages (the Next icon that was
-    # clicked last has the focus: the keys still reach the page).
-    ox, oy = d2["screen"]
+    # A long page: the credits (a menu page) run on below the fold. The wheel scrolls them
+    # by whole lines, the keys by lines and pages (the Rtrn icon that was clicked last had
+    # the focus, and went disabled: the keys still reach the page).
+    run("xdotool", "key", "alt+m")
+    time.sleep(0.7)
+    run("xdotool", "key", "c")
+    cr = wait_for_page(game, d2["text"], lambda d: d["entries"] and d["entries"][0]["kind"] == "heading")
+    if not check(cr is not None, "the menu's Credits shows the credits"):
+        return exit_by_menu(first) and None
+    check_page(cr, "7-credits", "credits")
+    ox, oy = cr["screen"]
     run("xdotool", "mousemove", str(ox + 200), str(oy + 200), "click", "5", "click", "5")
-    w = wait_for_page(game, d2["text"])
+    w = wait_for_page(game, cr["text"])
     check(w is not None and w["origin"] == -2 * WHEEL_LINES * LINE,
           "two notches of the wheel scroll the page by %d lines (origin %s)"
           % (2 * WHEEL_LINES, w and w["origin"]))
@@ -320,7 +328,7 @@ def session(game, env):
     check(k2 is not None and k2["origin"] == 0, "Home goes back to the top")
     run("xdotool", "key", "Next")
     p = wait_for_page(game, k2 and k2["text"])
-    page_height = d2["client"][1] - 43
+    page_height = cr["client"][1] - 43
     check(p is not None and p["origin"] < -LINE and p["origin"] >= -page_height,
           "Page Down scrolls the page by up to a page (origin %s)" % (p and p["origin"]))
     run("xdotool", "key", "Prior")
@@ -329,23 +337,29 @@ def session(game, env):
           % (pu and pu["origin"]))
     run("xdotool", "key", "End")
     e = wait_for_page(game, pu and pu["text"])
-    hotwords = [x for x in (e or p or d2)["entries"] if x["kind"] == "button" and x["id"] >= 5000]
-    check(e is not None and hotwords and hotwords[0]["state"] == "shown",
-          "End brings the page's hotword into view")
-    s = Screen("7-scrolled")
+    check(e is not None and p is not None and e["origin"] <= p["origin"],
+          "End scrolls to the end of the page (origin %s)" % (e and e["origin"]))
+    Screen("8-credits-scrolled")
+
+    # Rtrn: the story's page again, its hotword in view and drawn; then the hotword's page,
+    # looked at before anything scrolls it.
+    click_icon(cr, 510)
+    d2 = wait_for_page(game, e and e["text"], lambda d: d["origin"] == 0 and d["entries"] and
+                       d["entries"][0]["kind"] == "heading")
+    if not check(d2 is not None, "Rtrn comes back from the credits to the story's page"):
+        return exit_by_menu(first) and None
+    check_page(d2, "9-return", 2, expect_in_view=1)
     expected = first_target(2)
-    if not hotwords or e is None:
+    hotwords = [x for x in d2["entries"] if x["kind"] == "button" and x["id"] >= 5000
+                and x["state"] == "shown"]
+    if not hotwords:
         return exit_by_menu(first) and None
     l, t, r, b = hotwords[0]["rect"]
-    check(drawn(s, e["screen"][0] + l, e["screen"][1] + t, e["screen"][0] + r, e["screen"][1] + b),
-          "the hotword is drawn on the scrolled page")
-
-    # A hotword: its page, looked at before anything scrolls it.
-    click_client(e, (l + r) // 2, (t + b) // 2)
-    h = wait_for_page(game, e["text"], lambda d: d["origin"] == 0 and d["entries"] and
+    click_client(d2, (l + r) // 2, (t + b) // 2)
+    h = wait_for_page(game, d2["text"], lambda d: d["origin"] == 0 and d["entries"] and
                       d["entries"][0]["kind"] == "heading")
     if check(h is not None, "choosing the hotword turned the page"):
-        check_page(h, "8-after-choice", expected)
+        check_page(h, "10-after-choice", expected)
 
     # A menu page: the sounds screen with its check box and Ok button.
     run("xdotool", "key", "alt+m")
@@ -353,13 +367,13 @@ def session(game, env):
     run("xdotool", "key", "s")
     snd = wait_for_page(game, h and h["text"], lambda d: any(x["id"] == 518 for x in d["entries"]))
     if check(snd is not None, "the menu's Sounds shows the sounds screen"):
-        check_page(snd, "9-sounds", "sounds", expect_in_view=2)
+        check_page(snd, "11-sounds", "sounds", expect_in_view=2)
     # The inventory, from the Info icon.
     if snd is not None:
         click_icon(snd, 501)
         inv = wait_for_page(game, snd["text"])
         if check(inv is not None, "the Info icon shows the inventory"):
-            check_page(inv, "10-inventory", "inventory")
+            check_page(inv, "12-inventory", "inventory")
 
     code = exit_by_menu(first)
     check(code == 0, "the program ends with status 0 after Exit (got %r)" % code)
@@ -420,7 +434,7 @@ def second_copy(game, env):
               % second.returncode)
         check(first.poll() is None and window_geometry() is not None, "the first copy keeps running")
         time.sleep(1.5)
-        Screen("12-second-copy")
+        Screen("15-second-copy")
         if wid is not None:
             state = run("xprop", "-id", wid, "_NET_WM_STATE").stdout
             check("_NET_WM_STATE_HIDDEN" not in state, "the first copy's window is restored")
@@ -460,12 +474,12 @@ def main():
         copy = start(game, env)
         d = wait_for_page(game, None, lambda d: any(e["kind"] == "field" for e in d["entries"]), 40)
         if check(d is not None, "the program starts on the saved paragraph %d" % paragraph):
-            check_page(d, "11-answer-field", paragraph, expect_in_view=1)
+            check_page(d, "13-answer-field", paragraph, expect_in_view=1)
             # The page's client area alone, and the desktop program's page at the same
             # size, for the side-by-side picture of the three backends
             # (scripts/side-by-side.sh).
             (ox, oy), (w, h) = d["screen"], d["client"]
-            run("convert", os.path.join(ARTEFACTS, "11-answer-field.png"), "-crop",
+            run("convert", os.path.join(ARTEFACTS, "13-answer-field.png"), "-crop",
                 "%dx%d+%d+%d" % (w, h, ox, oy), "+repage",
                 os.path.join(ARTEFACTS, "page-%d-win32.png" % paragraph))
             run(RENDER, str(paragraph), os.path.join(ARTEFACTS, "page-%d-sdl.png" % paragraph),
@@ -474,7 +488,7 @@ def main():
             click_icon(d, 501)
             inv = wait_for_page(game, d["text"])
             if check(inv is not None, "the Info icon shows the inventory with two items"):
-                check_page(inv, "11-inventory-items", ("inventory", "--hold", 0, "--hold", 1),
+                check_page(inv, "14-inventory-items", ("inventory", "--hold", 0, "--hold", 1),
                            expect_in_view=2)
         exit_by_menu(copy)
 
