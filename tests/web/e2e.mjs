@@ -621,11 +621,6 @@ if (options.bookUrl) {
     await book.getByRole('button', { name: 'INSTRUCTIONS', exact: true }).waitFor({ timeout: OPENING_TIMEOUT });
     await book.getByRole('button', { name: 'Next', exact: true }).click();
     await book.waitForFunction(() => QMWeb.pageText().split('\n').length > 2);
-    // Its choice waits below the fold at this window size, as on the desktop.
-    await book.locator('.qm-canvas').click({ position: { x: 200, y: 200 } });
-    await book.keyboard.press('End');
-    await book.waitForFunction(() => document.querySelector('.qm-scrollbar').getAttribute('aria-valuenow') !== '0');
-    await book.waitForTimeout(200);
     const controls = await visibleControls(book);
     assert(controls.length > 0, 'the first page has no choices');
     for (const c of controls) {
