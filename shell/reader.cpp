@@ -26,7 +26,7 @@ Reader::Reader(const Book& bookTables, Platform& platformServices)
     std::memset(fitBuffer, 0, sizeof fitBuffer);
     std::memset(&scroll, 0, sizeof scroll);
     scroll.scrollMaximum = 400;
-    std::memset(&layoutDump, 0, sizeof layoutDump);  // off until a test entry asks for it
+    std::memset(&layoutDump, 0, sizeof layoutDump); // off until a test entry asks for it
 
     std::memset(&state, 0, sizeof state);
     state.currentParagraph = kBeginningParagraph;

@@ -159,8 +159,7 @@ int main(int argc, char** argv) {
         } else if (a == "--dump") {
             dump = true;
         } else if (a == "--client") {
-            if (value == nullptr ||
-                std::sscanf(value, "%dx%d", &clientWidth, &clientHeight) != 2 ||
+            if (value == nullptr || std::sscanf(value, "%dx%d", &clientWidth, &clientHeight) != 2 ||
                 clientWidth <= 0 || clientHeight <= 0) {
                 return needs("a client size WIDTHxHEIGHT");
             }

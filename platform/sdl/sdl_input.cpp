@@ -12,7 +12,6 @@ using namespace sdl;
 
 namespace {
 
-
 bool isButtonKind(ControlKind kind) {
     return kind != ControlKind::EditField;
 }

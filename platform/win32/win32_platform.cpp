@@ -683,7 +683,7 @@ void Win32Platform::setButtonImage(Handle control, Handle image) {
         } else {
             SendMessageA(w, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap(image)));
         }
-}
+    }
 }
 
 // ---- Scroll bar ---------------------------------------------------------------------------
