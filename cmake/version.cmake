@@ -10,3 +10,8 @@ if(NOT qm_version_line MATCHES "VERSION ([0-9]+\\.[0-9]+\\.[0-9]+)")
   message(FATAL_ERROR "No \"project(Quillmoor VERSION X.Y.Z\" line in ${qm_version_root}/CMakeLists.txt")
 endif()
 set(QM_VERSION "${CMAKE_MATCH_1}")
+
+# `cmake -P cmake/version.cmake` prints it (scripts/package.sh names its files with it).
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E echo "${QM_VERSION}")
+endif()
