@@ -174,7 +174,9 @@ cp "$media"/pictures/*.webp "$site.new/pictures/"
 cp resources/pictures/icon/quillmoor-32.png "$site.new/icon-32.png"
 cp resources/pictures/icon/quillmoor-256.png "$site.new/icon-256.png"
 cp "$media"/sounds/*.ogg "$site.new/sounds/"
-python3 platform/web/make_offline.py "$site.new"
+# The web app manifest and the service worker; the manifest carries the version of
+# CMakeLists.txt's project().
+python3 platform/web/make_offline.py "$site.new" "$(cmake -P cmake/version.cmake)"
 rm -rf "$site"
 mv "$site.new" "$site"
 echo "build-web: the site is in ${site#"$root"/} ($(du -sb "$site" | cut -f1) bytes), with ${book#"$root"/}"

@@ -2,9 +2,11 @@
 """Makes a built web reader site installable and readable offline: writes its web app
 manifest (quillmoor.webmanifest) and its service worker (sw.js, from sw.js.in beside this
 script) with the list of the site's files and a cache name made from their contents, so
-that a new build replaces the cache of the last one as a whole.
+that a new build replaces the cache of the last one as a whole. The manifest carries the
+program's version, CMakeLists.txt's project() (scripts/build-web.sh passes it); without
+VERSION the site's manifest keeps the one it has.
 
-usage: make_offline.py SITE_DIR
+usage: make_offline.py SITE_DIR [VERSION]
 """
 
 import hashlib
@@ -17,7 +19,7 @@ MANIFEST = "quillmoor.webmanifest"
 WORKER = "sw.js"
 
 
-def write_manifest(site):
+def write_manifest(site, version):
     data = {
         "name": "Quillmoor",
         "short_name": "Quillmoor",
@@ -33,15 +35,20 @@ def write_manifest(site):
             {"src": "icon-256.png", "sizes": "256x256", "type": "image/png", "purpose": "any"},
         ],
     }
+    if version:
+        data["version"] = version
     (site / MANIFEST).write_text(json.dumps(data, indent=1) + "\n", encoding="utf-8")
 
 
 def main(argv):
-    if len(argv) != 2:
+    if len(argv) not in (2, 3):
         print(__doc__, file=sys.stderr)
         return 2
     site = pathlib.Path(argv[1])
-    write_manifest(site)
+    version = argv[2] if len(argv) == 3 else None
+    if version is None and (site / MANIFEST).is_file():
+        version = json.loads((site / MANIFEST).read_text(encoding="utf-8")).get("version")
+    write_manifest(site, version)
     files = sorted(
         p.relative_to(site).as_posix()
         for p in site.rglob("*")
