@@ -123,6 +123,7 @@ done
     quillmoor-"$version"-web.tar.gz; do
     [ -f "$f" ] && files+=("$f")
   done
-  sha256sum "${files[@]}" >SHA256SUMS
+  sha256sum "${files[@]}" >SHA256SUMS.new
+  mv SHA256SUMS.new SHA256SUMS
 )
 echo "package: dist/SHA256SUMS"

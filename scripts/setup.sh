@@ -25,6 +25,10 @@ packages=(
   emscripten chromium
   # the web reader's light site: pictures as WebP, sounds as Opus, fonts as WOFF2 subsets
   webp opus-tools python3-fonttools python3-brotli
+  # the release files (scripts/package.sh) and their checks: the Debian package (CPack's
+  # DEB generator with dpkg-shlibdeps and file), the Windows zip, the man pages, lintian,
+  # appstreamcli, desktop-file-validate, and a minimal Debian root for the install test
+  dpkg-dev file zip unzip man-db lintian appstream desktop-file-utils debootstrap
 )
 # Node and npm run the browser test; a node installed from elsewhere (which brings its own
 # npm) is kept.

@@ -2,10 +2,11 @@
 # The web reader's end-to-end test in headless Chromium.
 #
 # Builds the reader twice (with the test book tests/web/fixture.book and with the real
-# book), serves both sites on this machine, installs playwright-core and axe-core from the
-# lock file if they are not there yet, and runs e2e.mjs (the reader driven at one size)
-# and devices.mjs (four screen sizes with touch, axe-core, the site's weight, offline and
-# bad input) side by side. Screenshots are kept in build-web/test-artefacts (or
+# book, the latter as the release's web bundle, unpacked), serves both sites on this
+# machine, installs playwright-core and axe-core from the lock file if they are not there
+# yet, and runs e2e.mjs (the reader driven at one size, the real book from the unpacked
+# bundle) and devices.mjs (four screen sizes with touch, axe-core, the site's weight,
+# offline and bad input) side by side. Screenshots are kept in build-web/test-artefacts (or
 # $QM_WEB_ARTEFACTS), with each run's log. Chromium is /usr/bin/chromium (or $QM_CHROMIUM).
 #
 # The last line of the output is always "N passed, M failed"; the exit status is 0 only
@@ -37,7 +38,14 @@ give_up() {
 command -v node >/dev/null || give_up "node is missing (scripts/setup.sh installs it)"
 
 scripts/build-web.sh --book tests/web/fixture.book --name test-site || give_up "building the test site failed"
-scripts/build-web.sh || give_up "building the site failed"
+# The real book's site is tested as it is released: the web bundle (scripts/package.sh,
+# which builds build-web/site), unpacked.
+scripts/package.sh web || give_up "making the web bundle failed"
+version=$(cmake -P cmake/version.cmake)
+bundle=build-web/bundle-test
+rm -rf "$bundle"
+mkdir -p "$bundle"
+tar -C "$bundle" -xzf "dist/quillmoor-$version-web.tar.gz" || give_up "the web bundle did not unpack"
 
 if [ ! -f tests/web/node_modules/playwright-core/package.json ] || [ ! -f tests/web/node_modules/axe-core/package.json ]; then
   (cd tests/web && npm ci --no-audit --no-fund --loglevel=error) || give_up "npm ci failed"
@@ -63,7 +71,7 @@ serve() {
 }
 
 serve build-web/test-site test_url || give_up "the test site could not be served"
-serve build-web/site book_url || give_up "the site could not be served"
+serve "$bundle/quillmoor-$version-web" book_url || give_up "the web bundle could not be served"
 
 rm -rf "$artefacts"
 mkdir -p "$artefacts/devices"
