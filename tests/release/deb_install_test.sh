@@ -129,8 +129,9 @@ for f in /usr/bin/quillmoor /usr/lib/quillmoor/quillmoor /usr/bin/bookc \
 done
 # The installed tools run: every library they need came with the package's dependencies.
 version=$(in_root dpkg-query -W -f '${Version}' quillmoor)
-in_root bookc >/dev/null 2>&1
-[ $? -eq 2 ] || fail "the installed bookc does not run (its usage ends with status 2)"
+cp "$book" "$root/tmp/book.book"
+in_root bookc check /tmp/book.book >>"$log" 2>&1 ||
+  fail "the installed bookc does not check the book (see $log)"
 missing=$(in_root sh -c 'ldd /usr/lib/quillmoor/quillmoor /usr/bin/bookc /usr/bin/quillmoor-preview' |
   grep "not found")
 [ -z "$missing" ] || fail "libraries the package's dependencies did not bring: $missing"
