@@ -61,6 +61,20 @@ text() {
   fi
 }
 
+# The licences: COPYRIGHT.txt (the package's copyright file), and LICENSE and NOTICE from
+# the top of the tree where they are.
+licences() {
+  local stage=$1 ends=$2
+  python3 packaging/make_copyright.py packaging/copyright.in LICENSE "$stage/COPYRIGHT.txt"
+  text "$stage/COPYRIGHT.txt" "$stage/COPYRIGHT.txt.new" "$ends"
+  mv "$stage/COPYRIGHT.txt.new" "$stage/COPYRIGHT.txt"
+  for f in LICENSE NOTICE; do
+    if [ -f "$f" ]; then
+      text "$f" "$stage/$f.txt" "$ends"
+    fi
+  done
+}
+
 make_deb() {
   local build=$root/build-deb
   local flags
@@ -89,7 +103,7 @@ make_windows() {
   cp build-win/platform/win32/quillmoor.exe build-win/tools/bookc/bookc.exe "$stage/"
   x86_64-w64-mingw32-strip "$stage/quillmoor.exe" "$stage/bookc.exe"
   text packaging/windows/README.txt "$stage/README.txt" crlf
-  text packaging/copyright "$stage/COPYRIGHT.txt" crlf
+  licences "$stage" crlf
   normalise "$stage"
   rm -f "$dist/$name.zip"
   (cd "$root/build-win/release" && find "$name" -print | LC_ALL=C sort |
@@ -105,7 +119,7 @@ make_web() {
   mkdir -p "$stage"
   cp -r build-web/site/. "$stage/"
   text packaging/web/README.txt "$stage/README.txt"
-  text packaging/copyright "$stage/COPYRIGHT.txt"
+  licences "$stage" lf
   normalise "$stage"
   tar --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$SOURCE_DATE_EPOCH" \
     -C "$root/build-web/release" -cf - "$name" | gzip -9n >"$dist/$name.tar.gz"
