@@ -62,14 +62,14 @@ text() {
 }
 
 # The licences: COPYRIGHT.txt (the package's copyright file), and LICENSE and NOTICE from
-# the top of the tree where they are.
+# the top of the tree where they are (as .txt, unless the folder has them already).
 licences() {
   local stage=$1 ends=$2
   python3 packaging/make_copyright.py packaging/copyright.in LICENSE "$stage/COPYRIGHT.txt"
   text "$stage/COPYRIGHT.txt" "$stage/COPYRIGHT.txt.new" "$ends"
   mv "$stage/COPYRIGHT.txt.new" "$stage/COPYRIGHT.txt"
   for f in LICENSE NOTICE; do
-    if [ -f "$f" ]; then
+    if [ -f "$f" ] && [ ! -f "$stage/$f" ]; then
       text "$f" "$stage/$f.txt" "$ends"
     fi
   done
