@@ -19,6 +19,7 @@
 #                CMake option QM_BOOK does for the desktop and Windows programs
 #   --name NAME  the site's folder inside the build folder (default site)
 #   --out DIR    the build folder (default build-web)
+# QM_JOBS=N sets the number of parallel build jobs (default: every core).
 #
 # Nothing is downloaded: the host's bookc (built here with CMake) makes the book's
 # tables, and Debian's emscripten compiles them with the core.
@@ -67,7 +68,8 @@ fi
 # Emscripten's JavaScript optimiser needs acorn, which Debian keeps in /usr/share/nodejs;
 # Debian's own node looks there, a node from elsewhere must be told.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-jobs=$(nproc)
+# QM_JOBS caps the parallel jobs (as in build-desktop.sh); the machine's cores otherwise.
+jobs=${QM_JOBS:-$(nproc)}
 
 # 1. The host's book compiler.
 cmake -S "$root" -B "$out/host" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_SDL=OFF -DQM_TESTS=OFF \
