@@ -219,5 +219,23 @@ TEST_F(TheBook, TheCreditsAndTheNoticeNameEveryPartWithItsLicenceAndHolders) {
     }
 }
 
+// The text names the icons as the reader sees them (the back arrow, the "i"), never by the
+// program's own names for them.
+TEST_F(TheBook, TheTextNamesTheIconsAsTheReaderSeesThem) {
+    HeadlessPlatform platform;
+    for (int16_t p = 2; p <= 162; ++p) {
+        if (!paragraphHasText(book.book, p)) {
+            continue;
+        }
+        char text[kParagraphTextSize] = {};
+        assembleParagraph(book.book, platform, p, text);
+        const std::string page = text;
+        for (const char* name : {"Rtrn", "Info icon", "Prev icon", "Next icon", "Prev <D>icon",
+                                 "Next <D>icon", "Info <D>icon"}) {
+            EXPECT_EQ(page.find(name), std::string::npos) << "paragraph " << p << " says " << name;
+        }
+    }
+}
+
 } // namespace
 } // namespace qm
