@@ -155,7 +155,7 @@ TEST_F(TheBook, TheRestartPointLeadsToTheCrossroadsAfterTheProgramStartsAgain) {
         ASSERT_TRUE(startUp(first, &code));
         ASSERT_EQ(first.state.currentParagraph, 33);
         EXPECT_EQ(first.story.restartPoints[0].saved, 1); // the crossroads recorded it
-        GoToParagraph(first, 35, kGoStory); // on to the tinker, where things change
+        GoToParagraph(first, 35, kGoStory);               // on to the tinker, where things change
         first.story.items[0].value = 3;
         first.story.items[1].held = 1;
         platform.closeWindow();
@@ -170,8 +170,8 @@ TEST_F(TheBook, TheRestartPointLeadsToTheCrossroadsAfterTheProgramStartsAgain) {
     bool promised = false;
     for (int16_t i = 0; i < second.displayList.count; ++i) {
         const char* text = second.displayList.items[i].text;
-        promised = promised || (text != nullptr && std::string(text).find("crossroads") !=
-                                                       std::string::npos);
+        promised = promised ||
+                   (text != nullptr && std::string(text).find("crossroads") != std::string::npos);
     }
     EXPECT_TRUE(promised);
     Handle back = 0;
