@@ -762,8 +762,58 @@ async function weight() {
   }
 }
 
+// ---- Neighbours ------------------------------------------------------------------------------
+
+// On a phone the real book's study has two choices on lines one under the other: the
+// fingers' targets reach past each face but never over the other's, and a tap on each
+// face chooses that one.
+async function neighbours(d) {
+  await check(`${d.name}: choices on neighbouring lines have targets that do not overlap; a tap chooses the one tapped`, async () => {
+    for (const [name, heading] of [
+      ['Read the note', 'The Note'],
+      ["Look at Grandmother's desk", "Grandmother's Desk"],
+    ]) {
+      const device = await openDevice(d, options.bookUrl);
+      const page = device.page;
+      await page.getByRole('button', { name: 'INSTRUCTIONS', exact: true }).waitFor({ timeout: 10000 });
+      for (let i = 0; i < 12 && (await pageText(page)).split('\n')[0] !== 'Fog over Inkwell'; i++) {
+        const next = page.getByRole('button', { name: 'Next', exact: true });
+        if ((await next.count()) && (await next.isEnabled())) {
+          await choose(device, next);
+        }
+        await sleep(600);
+      }
+      await waitForHeading(page, 'Fog over Inkwell');
+      await choose(device, page.getByRole('button', { name: "Go down to Grandmother's study", exact: true }));
+      await waitForHeading(page, "Grandmother's Study");
+      const overlaps = await page.evaluate(() => {
+        const hits = Array.from(document.querySelectorAll('.qm-controls > .qm-control:not(.qm-out)')).map((e) => ({
+          name: e.textContent.trim(),
+          r: (e.querySelector(':scope > .qm-hit') || e).getBoundingClientRect(),
+        }));
+        const found = [];
+        for (let i = 0; i < hits.length; i++) {
+          for (let j = i + 1; j < hits.length; j++) {
+            const a = hits[i].r;
+            const b = hits[j].r;
+            if (a.left < b.right - 0.5 && b.left < a.right - 0.5 && a.top < b.bottom - 0.5 && b.top < a.bottom - 0.5) {
+              found.push(`${hits[i].name} ${a.top}-${a.bottom} / ${hits[j].name} ${b.top}-${b.bottom}`);
+            }
+          }
+        }
+        return found;
+      });
+      assertEqual(overlaps, [], 'targets that overlap');
+      await choose(device, page.getByRole('button', { name, exact: true }));
+      await waitForHeading(page, heading);
+      assertEqual(device.errors, [], 'script errors');
+      await device.context.close();
+    }
+  });
+}
+
 const started = Date.now();
-await Promise.all([...DEVICES.map((d) => walk(d).then((dev) => dev && dev.context.close())), offline(DEVICES[2]), weight(), update()]);
+await Promise.all([...DEVICES.map((d) => walk(d).then((dev) => dev && dev.context.close())), offline(DEVICES[2]), weight(), update(), ...(options.bookUrl ? [neighbours(DEVICES[2]), neighbours(DEVICES[3])] : [])]);
 await check('the browser started in the dark follows the system: the night theme', async () => {
   const device = await openDevice(DEVICES[3], options.url, { colorScheme: 'dark' });
   assertEqual(await device.page.evaluate(() => QMWeb.theme()), 'night', 'the theme with a dark system');

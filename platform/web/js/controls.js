@@ -128,10 +128,25 @@ QM.controls = (function () {
     return { width: Math.max(0, w - b), height: Math.max(0, h - b) };
   }
 
+  // The neighbours' targets follow a control that comes, moves or goes: once the core's
+  // call is done (a scroll moves the controls one by one), every target is placed again.
+  let hitsQueued = false;
+  function queueHits() {
+    if (hitsQueued || !QM.window.touchScale()) {
+      return;
+    }
+    hitsQueued = true;
+    queueMicrotask(() => {
+      hitsQueued = false;
+      placeAllHits();
+    });
+  }
+
   function positionControl(c) {
     const r = c.rect;
     place(c.element, r.left, r.top, r.right - r.left, r.bottom - r.top);
     placeHit(c);
+    queueHits();
     if (c.kind === Kind.IconButton) {
       QM.window.placeScrollBar(); // on a touch screen the bar ends above the icon bar
     }
@@ -152,8 +167,46 @@ QM.controls = (function () {
 
   // A finger's target: on a touch screen, at least TOUCH_TARGET CSS pixels each way around
   // the control (the page's layout is unchanged: the target reaches past the control's
-  // face, and stays inside the window's client area).
+  // face, and stays inside the window's client area), but never over a neighbour's: where
+  // two targets would overlap, each ends halfway across the gap between the two faces (two
+  // choices on neighbouring lines then share the lines' height between them, and a tap
+  // always chooses the control under the finger).
   function hitRect(c) {
+    const t = reach(c);
+    if (!QM.window.touchScale() || c.kind === Kind.IconButton) {
+      return t;
+    }
+    const r = c.rect;
+    let left = t.left;
+    let top = t.top;
+    let right = t.left + t.width;
+    let bottom = t.top + t.height;
+    for (const o of controls.values()) {
+      if (o === c || o.kind === Kind.IconButton) {
+        continue;
+      }
+      const u = reach(o);
+      const overlaps =
+        t.left < u.left + u.width && u.left < t.left + t.width && t.top < u.top + u.height && u.top < t.top + t.height;
+      if (!overlaps) {
+        continue;
+      }
+      const f = o.rect;
+      if (f.top >= r.bottom) {
+        bottom = Math.min(bottom, (r.bottom + f.top) / 2);
+      } else if (f.bottom <= r.top) {
+        top = Math.max(top, (f.bottom + r.top) / 2);
+      } else if (f.left >= r.right) {
+        right = Math.min(right, (r.right + f.left) / 2);
+      } else if (f.right <= r.left) {
+        left = Math.max(left, (f.right + r.left) / 2);
+      }
+    }
+    return { left, top, width: Math.max(0, right - left), height: Math.max(0, bottom - top) };
+  }
+
+  // The target's reach before its neighbours are taken into account.
+  function reach(c) {
     const scale = QM.window.touchScale();
     const r = c.rect;
     const w = r.right - r.left;
@@ -480,6 +533,7 @@ QM.controls = (function () {
     }
     controls.delete(handle);
     drawQueue.delete(handle);
+    queueHits();
     const hadFocus = c.element.contains(document.activeElement);
     c.element.remove();
     if (c.hitOutside) {
