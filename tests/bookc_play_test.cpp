@@ -260,6 +260,38 @@ TEST_F(RandomPlayProgram, PrintsTheReportAndFailsOnlyWhenAsked) {
         << r.output;
 }
 
+// Quillmoor's typed answers: the natural ways of saying the right answer are taken, on the
+// first asking and when the page asks again (the Warden, asking again, asks for one word,
+// and takes the plain answer whatever was said first); the last heading shown is where
+// they lead.
+TEST_F(RandomPlayProgram, QuillmoorTakesTheNaturalAnswers) {
+    struct Case {
+        const char* choices;
+        const char* heading;
+    };
+    const Case cases[] = {
+        {"--start 59 '4000=book'", "The Warden Laughs"},
+        {"--start 59 '4000=a ledger'", "A Particular Book"},
+        {"--start 59 '4000=the book' '4000=the book'", "The Warden Laughs"},
+        {"--start 59 '4000=the book' '4000=book'", "The Warden Laughs"},
+        {"--start 59 '4000=the book' '4000=ledger'", "A Particular Book"},
+        {"--start 59 '4000=a book' '4000=book'", "The Warden Laughs"},
+        {"--start 59 '4000=map' '4000=book'", "The Warden Laughs"},
+        {"--start 59 '4000=map' '4000=map' '4000=book'", "The Warden Laughs"},
+        {"--start 27 '4000=my name is wren'", "Holding On"},
+        {"--start 130 '4000=sloes'", "A Name"},
+    };
+    for (const Case& c : cases) {
+        RunResult r = run(std::string("play book/quillmoor.book ") + c.choices);
+        EXPECT_EQ(r.status, 0) << c.choices << "\n" << r.output;
+        const std::string::size_type last = r.output.rfind("Heading \"");
+        ASSERT_NE(last, std::string::npos) << c.choices << "\n" << r.output;
+        EXPECT_EQ(r.output.substr(last, r.output.find('\n', last) - last),
+                  std::string("Heading \"") + c.heading + '"')
+            << c.choices;
+    }
+}
+
 TEST_F(RandomPlayProgram, BadArguments) {
     struct Case {
         const char* arguments;
