@@ -1,7 +1,8 @@
 // The book the desktop program carries, laid out as a reader sees it (the real fonts and
 // pictures, SDL's offscreen driver and software renderer, the window a 768-line screen
 // gives): no page with a choice puts every one of its choices below the fold, whatever the
-// items hold, unless the book's bible lists the page with its reason.
+// items hold, unless the book's bible lists the page with its reason; and no choice runs
+// past the page's right edge.
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ struct ItemStates {
     int8_t quill;
 };
 
-TEST(BookLayout, EveryPageWithAChoiceShowsOneAboveTheFold) {
+TEST(BookLayout, EveryPageWithAChoiceShowsOneAboveTheFoldAndEveryChoiceWhole) {
     SdlOptions options;
     options.className = "QuillmoorFoldTest";
     options.videoDriver = "offscreen";
@@ -99,6 +100,9 @@ TEST(BookLayout, EveryPageWithAChoiceShowsOneAboveTheFold) {
                     info.id >= static_cast<int32_t>(kHotwordButtonIdBase)) {
                     ++choices;
                     shown += info.visible ? 1 : 0;
+                    // A choice is never wider than the page: its label is read whole.
+                    EXPECT_LE(info.rect.right, platform.clientRect().right)
+                        << "page " << p << ": \"" << info.text << "\" runs past the page's edge";
                 }
             }
             if (choices == 0) {
