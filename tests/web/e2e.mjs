@@ -404,6 +404,8 @@ await check('scrolling a page line by line paints it as a whole paint does', asy
 await check('the Information icon opens the inventory with the Lantern', async () => {
   await page.getByRole('button', { name: 'Information', exact: true }).click();
   await waitForText(page, /^You have the following items/m);
+  // The button's label comes with its face, which is drawn a moment after the text.
+  await page.getByRole('button', { name: 'Lantern', exact: true }).waitFor({ timeout: 5000 }).catch(() => {});
   const controls = await visibleControls(page);
   assertEqual(controls.map((c) => c.text), ['Lantern'], 'the inventory buttons');
   assert((await pageText(page)).includes(': unlit'), 'no state beside the Lantern');
