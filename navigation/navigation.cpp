@@ -29,6 +29,7 @@ void setIconButton(Reader& r, int32_t position, int32_t enabled) {
         enabled != 0 ? r.window.iconPictures[position] : r.window.iconDisabledPictures[position];
     r.platform.setButtonImage(button, picture);
     r.platform.enableControl(button, enabled != 0);
+    r.window.iconDisabled[position] = enabled != 0 ? 0 : 1;
 }
 
 } // namespace

@@ -37,7 +37,7 @@ void drawHotwordButton(Reader& r, int32_t id, Surface surface, Rect area) {
 }
 
 bool editFieldKey(Reader& r, int32_t fieldId, int32_t key) {
-    switch (key) {
+    switch (key & kKeyCodeMask) {
     case kKeyTab:
     case kKeyReturn:
         r.onCommand(static_cast<uint32_t>(fieldId), kAnswerEntered);
@@ -47,6 +47,12 @@ bool editFieldKey(Reader& r, int32_t fieldId, int32_t key) {
         return true;
     case kKeyDown:
         scrollPage(r, kScrollLineDown);
+        return true;
+    case kKeyPageUp:
+        scrollPage(r, kScrollPageUp);
+        return true;
+    case kKeyPageDown:
+        scrollPage(r, kScrollPageDown);
         return true;
     default:
         return false;

@@ -1,6 +1,7 @@
 // Creating the page's controls: answer fields and buttons. Each is created hidden at a
 // provisional place below the last one; the first layout pass puts it where it belongs.
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -32,7 +33,7 @@ void hideAtOnce(Reader& r, Handle control) {
     r.platform.showControl(control, false);
 }
 
-}  // namespace
+} // namespace
 
 int16_t addEditField(Reader& r, int16_t maxChars) {
     PageControls& c = r.controls;
@@ -72,6 +73,36 @@ int16_t addEditField(Reader& r, int16_t maxChars) {
     return id;
 }
 
+Size textButtonSize(Reader& r, const char* text, int32_t length, bool bold) {
+    Size measured =
+        r.platform.measureText(bold ? r.window.boldFont : r.window.lightFont, text, length);
+    int32_t width = (measured.width > 3 * length ? measured.width : 3 * length) + 12;
+    return Size{width, measured.height + 4};
+}
+
+void remeasurePageControls(Reader& r) {
+    PageControls& c = r.controls;
+    int32_t count = c.buttonCount < kMaxButtons ? c.buttonCount : kMaxButtons;
+    for (int32_t i = 0; i < count; ++i) {
+        HotwordButton& button = c.buttons[i];
+        Size size{button.width, button.height};
+        if (button.bitmap != 0) {
+            if (!r.platform.bitmapSize(button.bitmap, &size)) {
+                continue;
+            }
+            size = scaledPictureSize(r, size);
+        } else if (button.textLength > 0) {
+            bool bold = button.bold == 1 || c.buttonIds[i] < kHotwordButtonIdBase;
+            size = textButtonSize(r, button.text, button.textLength, bold);
+        } else {
+            continue; // a screen's own control keeps the size the screen gave it
+        }
+        button.width = static_cast<int16_t>(size.width);
+        button.height = static_cast<int16_t>(size.height);
+        button.x = INT32_MIN; // no place at all: the next pass moves it, at its new size
+    }
+}
+
 void addTextButton(Reader& r, const char* label, int16_t controlId) {
     PageControls& c = r.controls;
     if (c.buttonCount >= kMaxButtons) {
@@ -89,10 +120,9 @@ void addTextButton(Reader& r, const char* label, int16_t controlId) {
     button.text[length] = '\0';
 
     bool measureBold = r.buildBold == 1 || controlId < kHotwordButtonIdBase;
-    Size measured = r.platform.measureText(measureBold ? r.window.boldFont : r.window.lightFont,
-                                           button.text, length);
-    int32_t width = (measured.width > 3 * length ? measured.width : 3 * length) + 12;
-    int32_t height = measured.height + 4;
+    Size size = textButtonSize(r, button.text, length, measureBold);
+    int32_t width = size.width;
+    int32_t height = size.height;
     Rect place = provisionalPlace(r, width, height);
 
     button.width = static_cast<int16_t>(width);
@@ -141,7 +171,9 @@ void addBitmapButton(Reader& r, int16_t pictureIndex, int16_t controlId) {
     button.bitmap = r.platform.loadBitmap(r.book.pictures[pictureIndex].bitmapId);
 
     Size size{0, 0};
-    if (!r.platform.bitmapSize(button.bitmap, &size)) {
+    if (r.platform.bitmapSize(button.bitmap, &size)) {
+        size = scaledPictureSize(r, size);
+    } else {
         // An unreadable picture still takes a line of its own, at the font's height.
         size.width = r.layout.rightLimit - r.window.clientRect.left;
         size.height = r.layout.fontHeight;
@@ -211,4 +243,4 @@ int16_t enterScreenControl(Reader& r, Handle control, int16_t width, int16_t hei
     return index;
 }
 
-}  // namespace qm
+} // namespace qm

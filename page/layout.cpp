@@ -204,8 +204,9 @@ Handle loadPicture(Reader& r, uint16_t resourceId, Size* size) {
     Handle bitmap = r.platform.loadBitmap(resourceId);
     if (bitmap != 0 && !r.platform.bitmapSize(bitmap, size)) {
         r.platform.deleteBitmap(bitmap);
-        bitmap = 0;
+        return 0;
     }
+    *size = scaledPictureSize(r, *size);
     return bitmap;
 }
 
@@ -455,8 +456,8 @@ void flushLine(Reader& r) {
             placeControl(r, window, field.x, field.y, field.height, item.width, kDumpField,
                          item.item, kEditFieldIdBase + item.value);
             layout.currentX += item.width + 2;
-            if (window != 0) {
-                r.platform.focusControl(window);
+            if (window != 0 && r.focus.moved == 0) {
+                r.platform.focusControl(window); // unless the keyboard has moved the focus
             }
             break;
         }

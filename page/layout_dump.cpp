@@ -90,7 +90,7 @@ int32_t formatLayoutDump(const Reader& r, char* out, int32_t size) {
         append(w, "dropped %d\n", dump.dropped);
     }
     for (int32_t k = 0; k < kIconButtons; ++k) {
-        Rect a = iconButtonPlace(width, height, k);
+        Rect a = iconButtonPlace(width, height, k, r.window.iconBarHeight);
         int32_t command = iconButtonCommand(k);
         bool enabled = true;
         if (command == IDC_RETURN) {

@@ -29,9 +29,9 @@ enum PageItemKind : int32_t {
 
 struct PageItem {
     int32_t kind;
-    uint16_t value;  // Picture: bitmap id; Field, Button: the control's index
+    uint16_t value; // Picture: bitmap id; Field, Button: the control's index
     uint8_t staysOnLine;
-    const char* text;  // Text, Heading: inside the page text pool
+    const char* text; // Text, Heading: inside the page text pool
 };
 
 constexpr int32_t kDisplayListSize = 400;
@@ -67,7 +67,7 @@ constexpr int32_t kMaxButtons = 100;
 constexpr int32_t kButtonTextSize = 200;
 constexpr int32_t kEditFieldIdBase = 4000;
 constexpr int32_t kHotwordButtonIdBase = 5000;
-constexpr uint32_t kAnswerEntered = 0x501;  // the notification of a committed field
+constexpr uint32_t kAnswerEntered = 0x501; // the notification of a committed field
 
 struct EditField {
     int16_t width;
@@ -96,7 +96,7 @@ struct PageControls {
     Handle buttonWindows[kMaxButtons];
     int16_t buttonIds[kMaxButtons]; // the identifier each button was created with
     int16_t buttonCount;
-    int32_t provisionalY;  // where the next control is created before the first layout
+    int32_t provisionalY;           // where the next control is created before the first layout
 };
 
 // Each returns the new control's identifier; -1 when the page's table is full.
@@ -105,6 +105,11 @@ int16_t addHotwordTextButton(Reader& r, const char* label);
 int16_t addHotwordPictureButton(Reader& r, int16_t pictureIndex);
 void addTextButton(Reader& r, const char* label, int16_t controlId);
 void addBitmapButton(Reader& r, int16_t pictureIndex, int16_t controlId);
+// A text button's size for its label, measured in the bold or the light page font.
+Size textButtonSize(Reader& r, const char* text, int32_t length, bool bold);
+// After the page fonts or the picture scale changed: every text and picture button takes
+// its size anew, and the next layout pass puts it in place at that size.
+void remeasurePageControls(Reader& r);
 // Where the next control is created: the left edge of the client rectangle, below the
 // controls created so far during this build.
 Rect provisionalPlace(const Reader& r, int32_t width, int32_t height);
@@ -116,15 +121,16 @@ int16_t enterScreenControl(Reader& r, Handle control, int16_t width, int16_t hei
 
 // Draws owner-drawn button `id` (5000 or more) on its surface.
 void drawHotwordButton(Reader& r, int32_t id, Surface surface, Rect area);
-// The key filter of the edit fields: Tab and Return commit the answer, Up and Down
-// scroll the page. True when the key was used.
+// The key filter of the edit fields: Tab and Return commit the answer, Up and Down scroll
+// the page by a line, Page Up and Page Down by a page (a one-line field has no use for
+// them). Modifier flags are ignored. True when the key was used.
 bool editFieldKey(Reader& r, int32_t fieldId, int32_t key);
 void destroyPageControls(Reader& r);
 
 // ---- Line layout ------------------------------------------------------------------------
 
 constexpr int32_t kLeftMargin = 24;
-constexpr int32_t kRightMargin = 24;  // the right limit is this far inside the page's edge
+constexpr int32_t kRightMargin = 24; // the right limit is this far inside the page's edge
 constexpr int32_t kPendingItems = 10;
 constexpr int32_t kLineTextPoolSize = 200;
 constexpr int32_t kFitBufferSize = 500;
@@ -218,7 +224,7 @@ int32_t formatLayoutDump(const Reader& r, char* out, int32_t size);
 // ---- Painting and scrolling -------------------------------------------------------------
 
 constexpr int32_t kScrollLine = 16;
-constexpr int32_t kPageHeightAllowance = 43;  // client height minus this is the page height
+constexpr int32_t kPageHeightAllowance = 43; // client height minus this is the page height
 
 struct ScrollState {
     int32_t pageOrigin;
@@ -238,7 +244,9 @@ void layOutPage(Reader& r);
 // After a pass: fits the scroll bar's range to the height of the page just laid out.
 void updateScrollRange(Reader& r);
 int32_t scrollPage(Reader& r, int32_t request);
+// Scrolls the page so that the scroll bar stands at `position` (as the bar clamps it).
+void scrollPageTo(Reader& r, int32_t position);
 // WM_SIZE: the page height follows the client height.
 void setPageHeight(Reader& r, int32_t clientHeight);
 
-}  // namespace qm
+} // namespace qm

@@ -110,7 +110,8 @@ void updateScrollRange(Reader& r) {
 }
 
 void paintPage(Reader& r) {
-    if (r.state.rebuildRequested != 0) {
+    bool rebuilt = r.state.rebuildRequested != 0;
+    if (rebuilt) {
         rebuildPage(r);
     }
     r.state.rebuildRequested = 0;
@@ -119,6 +120,9 @@ void paintPage(Reader& r) {
     layOutPage(r);
     updateScrollRange(r);
     r.platform.endPaint();
+    if (rebuilt) {
+        focusNewPage(r);
+    }
     if (r.scroll.controlsMoved != 0) {
         // Every control is in place now, so the repaint moves none of them.
         r.scroll.controlsMoved = 0;
@@ -156,6 +160,12 @@ int32_t scrollPage(Reader& r, int32_t request) {
     default:
         break;
     }
+    scrollPageTo(r, position);
+    return 0;
+}
+
+void scrollPageTo(Reader& r, int32_t position) {
+    int32_t old = r.platform.getScrollInfo().position;
     ScrollInfo set{};
     set.position = position;
     r.platform.setScrollInfo(set, kScrollPos | kScrollDisableNoScroll, true);
@@ -172,12 +182,13 @@ int32_t scrollPage(Reader& r, int32_t request) {
         }
         r.platform.update();
     }
-    return 0;
 }
 
 void setPageHeight(Reader& r, int32_t clientHeight) {
     ScrollState& scroll = r.scroll;
-    scroll.pageHeight = clientHeight - kPageHeightAllowance;
+    // The allowance holds the icon bar, which grows with the zoom.
+    scroll.pageHeight =
+        clientHeight - (kPageHeightAllowance - ICON_BAR_HEIGHT) - r.window.iconBarHeight;
     ScrollInfo info{0, scroll.scrollMaximum, scrollBarPage(scroll.pageHeight), 0, 0};
     r.platform.setScrollInfo(info, kScrollRange | kScrollPage | kScrollDisableNoScroll, true);
 }

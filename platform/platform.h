@@ -55,6 +55,18 @@ constexpr int32_t kKeyLeft = 0x25;
 constexpr int32_t kKeyUp = 0x26;
 constexpr int32_t kKeyRight = 0x27;
 constexpr int32_t kKeyDown = 0x28;
+constexpr int32_t kKeySpace = 0x20;
+constexpr int32_t kKey0 = 0x30;
+constexpr int32_t kKeyNumpad0 = 0x60;
+constexpr int32_t kKeyAdd = 0x6B;      // + on the number pad
+constexpr int32_t kKeySubtract = 0x6D; // - on the number pad
+constexpr int32_t kKeyPlus = 0xBB;     // the = and + key
+constexpr int32_t kKeyMinus = 0xBD;    // the - and _ key
+// Modifier flags that the backend adds to a key's code in onKeyDown and onEditKey;
+// kKeyCodeMask takes them off again.
+constexpr int32_t kKeyShift = 0x10000;
+constexpr int32_t kKeyControl = 0x20000;
+constexpr int32_t kKeyCodeMask = 0xFFFF;
 
 // Vertical scroll requests.
 constexpr int32_t kScrollLineUp = 0;
@@ -112,10 +124,11 @@ public:
     virtual void onPaint() = 0;
     // A command from the menu, a button, or an edit field; notification 0 for clicks.
     virtual void onCommand(uint32_t id, uint32_t notification) = 0;
-    // A key pressed while the main window itself has the focus; true when used.
+    // A key pressed while the main window or one of its buttons has the focus, with the
+    // modifier flags held (kKeyShift, kKeyControl); true when used.
     virtual bool onKeyDown(int32_t key) = 0;
-    // A key pressed in an edit field, before the field sees it; true when the core
-    // used it and the field must not see it.
+    // A key pressed in an edit field, before the field sees it, with its modifier flags;
+    // true when the core used it and the field must not see it.
     virtual bool onEditKey(int32_t fieldId, int32_t key) = 0;
     virtual void onTimer(int32_t id) = 0;
     virtual void onVScroll(int32_t request) = 0;
@@ -150,6 +163,10 @@ public:
     virtual bool createMainWindow(const char* title, Rect frame, const char* menuTitle,
                                   const MenuItem* menu, int32_t menuCount) = 0;
     virtual void showMainWindow() = 0;
+    // Gives the main window a new outer size, kept within the screen's work area (a
+    // window that would leave it is moved back, one larger than it is made smaller);
+    // reports onSize when the client size changes.
+    virtual void resizeMainWindow(Size frame) = 0;
     virtual Rect clientRect() = 0;
     virtual void invalidate() = 0;  // the whole client area, erased to white
     virtual void update() = 0;      // paints at once (onPaint) if anything is invalid
@@ -171,7 +188,8 @@ public:
                           Rect area, uint32_t flags) = 0;
     virtual void invertRect(Surface surface, Rect area) = 0;
 
-    // Bitmaps, loaded by resource identifier from the program's own resources.
+    // Bitmaps, loaded by resource identifier from the program's own resources. drawBitmap
+    // stretches the bitmap, smoothly filtered, when width or height differ from its own.
     virtual Handle loadBitmap(uint16_t resourceId) = 0;
     virtual bool bitmapSize(Handle bitmap, Size* size) = 0;
     virtual void drawBitmap(Surface surface, Handle bitmap, int32_t x, int32_t y, int32_t width,
@@ -191,6 +209,15 @@ public:
     virtual void setCheck(Handle control, bool checked) = 0;
     virtual bool getCheck(Handle control) = 0;
     virtual void setButtonImage(Handle control, Handle bitmap) = 0;
+    // Icon buttons show their pictures at this scale, in percent, smoothly filtered
+    // (100 at first: the picture's own size).
+    virtual void setImageScale(int32_t percent) = 0;
+    // Presses a button as a click does (a check box ticks itself) and reports onCommand.
+    virtual void clickControl(Handle control) = 0;
+    // The keyboard focus cue. Off at first: the focused control looks as it always did.
+    // Once on, the focused control (a button or an edit field) is outlined by a ring at
+    // least 2 pixels wide in the page's own colours.
+    virtual void showFocusRing(bool shown) = 0;
     virtual uint32_t lastError() = 0;  // the code of the last failed creation
 
     // The main window's vertical scroll bar. It clamps its position to
@@ -232,6 +259,13 @@ public:
     virtual bool raiseRunningCopy(const char* className) = 0;
 
     virtual void osVersion(int32_t* major, int32_t* minor) = 0;
+
+    // The reader's settings file (a few lines of text, apart from the saved state). read
+    // copies at most size bytes and returns how many, or -1 when there is no such file or
+    // it cannot be read; write replaces the whole file (a new file is made and then put
+    // in the old one's place) and returns false when it cannot.
+    virtual int32_t readSettings(char* buffer, int32_t size) = 0;
+    virtual bool writeSettings(const char* text, int32_t length) = 0;
 
 protected:
     ~Platform() = default;

@@ -68,7 +68,7 @@ void createIconBar(Reader& r) {
         r.window.iconPictures[k] = r.platform.loadBitmap(face.picture);
         r.window.iconDisabledPictures[k] =
             face.disabledPicture != 0 ? r.platform.loadBitmap(face.disabledPicture) : 0;
-        Rect place{x, client.bottom - ICON_BAR_HEIGHT, x + w, client.bottom};
+        Rect place{x, client.bottom - r.window.iconBarHeight, x + w, client.bottom};
         Handle button =
             r.platform.createControl(ControlKind::IconButton, face.command, face.text, place);
         r.window.iconButtons[k] = button;
@@ -79,9 +79,9 @@ void createIconBar(Reader& r) {
 
 void layOutIconBar(Reader& r, int32_t width, int32_t height) {
     r.window.pageRect.right = width;
-    r.window.pageRect.bottom = height - ICON_BAR_HEIGHT;
+    r.window.pageRect.bottom = height - r.window.iconBarHeight;
     for (int32_t k = 0; k < kIconButtons; ++k) {
-        r.platform.moveControl(r.window.iconButtons[k], iconButtonPlace(width, height, k), true);
+        r.platform.moveControl(r.window.iconButtons[k], iconButtonPlace(width, height, k, r.window.iconBarHeight), true);
     }
 }
 
@@ -219,12 +219,12 @@ void buttonChosen(Reader& r, uint32_t id) {
 
 } // namespace
 
-Rect iconButtonPlace(int32_t clientWidth, int32_t clientHeight, int32_t k) {
-    int32_t y = clientHeight - ICON_BAR_HEIGHT;
+Rect iconButtonPlace(int32_t clientWidth, int32_t clientHeight, int32_t k, int32_t barHeight) {
+    int32_t y = clientHeight - barHeight;
     int32_t w = clientWidth / kIconButtons;
     // The last button takes what the division leaves over.
     int32_t right = k == kIconButtons - 1 ? clientWidth : (k + 1) * w;
-    return Rect{k * w, y, right, y + ICON_BAR_HEIGHT};
+    return Rect{k * w, y, right, y + barHeight};
 }
 
 int32_t iconButtonCommand(int32_t k) {
@@ -242,10 +242,16 @@ bool createMainWindow(Reader& r) {
     }
     int32_t width = height * 75 / 100;
     Rect frame{kWindowX, kWindowY, kWindowX + width, kWindowY + height};
+    r.window.baseFrame = Size{width, height};
     r.platform.setEventSink(&r);
     if (!r.platform.createMainWindow(r.book.header.title, frame, "&Menu", kMainMenu,
                                      kMainMenuCount)) {
         return false;
+    }
+    if (r.window.zoom != kZoomDefault) {
+        // The zoom of an earlier run: the window grows with it, within the work area.
+        r.platform.resizeMainWindow(
+            Size{width * r.window.zoom / 100, height * r.window.zoom / 100});
     }
     r.window.clientRect = r.platform.clientRect();
     r.platform.showMainWindow();
@@ -253,12 +259,28 @@ bool createMainWindow(Reader& r) {
     return true;
 }
 
+void makePageFonts(Reader& r) {
+    if (r.window.lightFont != 0) {
+        r.platform.deleteFont(r.window.lightFont);
+    }
+    if (r.window.boldFont != 0) {
+        r.platform.deleteFont(r.window.boldFont);
+    }
+    int32_t height = fontHeight(effectiveDpi(r), r.window.pageFontPoints);
+    r.window.boldFont = r.platform.createFont(height, kBoldWeight);
+    r.window.lightFont = r.platform.createFont(height, kLightWeight);
+}
+
 void Reader::onCreate() {
     window.pageRect = platform.clientRect();
+    window.screenDpi = platform.screenDpi();
+    int32_t scale = pictureScale(*this);
+    if (scale != 100) {
+        window.iconBarHeight = ICON_BAR_HEIGHT * scale / 100;
+        platform.setImageScale(scale);
+    }
     createIconBar(*this);
-    int32_t height = fontHeight(platform.screenDpi(), window.pageFontPoints);
-    window.boldFont = platform.createFont(height, kBoldWeight);
-    window.lightFont = platform.createFont(height, kLightWeight);
+    makePageFonts(*this);
     layout.layoutBold = 0;
 }
 
@@ -293,8 +315,11 @@ void Reader::onCommand(uint32_t id, uint32_t notification) {
 }
 
 bool Reader::onKeyDown(int32_t key) {
+    if (keyboardKey(*this, key)) {
+        return true;
+    }
     for (const ScrollKey& k : kScrollKeys) {
-        if (k.key == key) {
+        if (k.key == (key & kKeyCodeMask)) {
             platform.postScroll(k.request);
             return true;
         }
@@ -303,7 +328,7 @@ bool Reader::onKeyDown(int32_t key) {
 }
 
 bool Reader::onEditKey(int32_t fieldId, int32_t key) {
-    return editFieldKey(*this, fieldId, key);
+    return fieldFocusKey(*this, fieldId, key) || editFieldKey(*this, fieldId, key);
 }
 
 void Reader::onTimer(int32_t) {

@@ -21,7 +21,7 @@ Reader::Reader(const Book& bookTables, Platform& platformServices)
     std::memset(&layout, 0, sizeof layout);
     layout.leftMargin = kLeftMargin;
     layout.currentX = kLeftMargin;
-    layout.tabUnit = 10;  // until the first rebuild measures the font
+    layout.tabUnit = 10; // until the first rebuild measures the font
     std::memset(&pending, 0, sizeof pending);
     std::memset(fitBuffer, 0, sizeof fitBuffer);
     std::memset(&scroll, 0, sizeof scroll);
@@ -38,10 +38,14 @@ Reader::Reader(const Book& bookTables, Platform& platformServices)
     std::memset(&saved, 0, sizeof saved);
     std::memset(&window, 0, sizeof window);
     window.pageFontPoints = 16.0f;
+    window.zoom = kZoomDefault;
+    window.screenDpi = kBaseDpi;
+    window.iconBarHeight = ICON_BAR_HEIGHT;
+    std::memset(&focus, 0, sizeof focus);
     std::memset(&screens, 0, sizeof screens);
     for (int16_t& id : screens.inventoryButtons) {
         id = -1;
     }
 }
 
-}  // namespace qm
+} // namespace qm

@@ -9,6 +9,7 @@
 #include "page/page.h"
 #include "platform/platform.h"
 #include "screens/screens.h"
+#include "shell/keyboard.h"
 #include "shell/shell.h"
 
 namespace qm {
@@ -45,6 +46,7 @@ struct Reader final : WindowEvents {
     SavedState saved;
     MainWindow window;
     ScreenState screens;
+    FocusState focus;
 
     // The main window's events (the window procedure).
     void onCreate() override;
@@ -60,4 +62,4 @@ struct Reader final : WindowEvents {
     void onDestroy() override;
 };
 
-}  // namespace qm
+} // namespace qm

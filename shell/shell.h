@@ -49,9 +49,10 @@ bool createMainWindow(Reader& r);
 constexpr int32_t ICON_BAR_HEIGHT = 25;
 constexpr int32_t kIconButtons = 6;
 
-// Where icon-bar button k (0 to 5, left to right) sits in a client area of this size, and
-// the command it sends.
-Rect iconButtonPlace(int32_t clientWidth, int32_t clientHeight, int32_t k);
+// Where icon-bar button k (0 to 5, left to right) sits in a client area of this size, in a
+// bar of this height (ICON_BAR_HEIGHT at zoom 100), and the command it sends.
+Rect iconButtonPlace(int32_t clientWidth, int32_t clientHeight, int32_t k,
+                     int32_t barHeight = ICON_BAR_HEIGHT);
 int32_t iconButtonCommand(int32_t k);
 
 enum CommandId : int32_t {
@@ -104,8 +105,17 @@ struct MainWindow {
     Handle iconButtons[kIconButtons];
     Handle iconPictures[kIconButtons];         // enabled faces, in button order
     Handle iconDisabledPictures[kIconButtons]; // Rtrn, Prev, Next only; 0 for the others
+    uint8_t iconDisabled[kIconButtons];        // 1 while the icon is disabled
     char typedAnswer[kTypedAnswerSize];
+    int32_t zoom;          // percent, 50 to 300: as if the screen's dpi were multiplied by it
+    int32_t screenDpi;     // the screen's, as the platform reported it when the window was made
+    int32_t iconBarHeight; // ICON_BAR_HEIGHT at the picture scale
+    Size baseFrame;        // the window's outer size at zoom 100
 };
+
+// Makes boldFont and lightFont for the page font size at the screen's resolution times
+// the zoom, deleting the ones made before.
+void makePageFonts(Reader& r);
 
 // The menu "&Menu" and its nine items.
 extern const MenuItem kMainMenu[];

@@ -158,6 +158,7 @@ bool startUp(Reader& r, int32_t* exitCode) {
         r.state.pendingScreen = kScreenNone; // the opening screens only at the beginning
     }
 
+    loadZoom(r); // the settings file: a missing or bad one starts at zoom 100
     if (!createMainWindow(r)) {
         r.platform.messageBox("The reader's window cannot be created", nullptr);
         r.platform.closeStateFile();

@@ -145,8 +145,13 @@ TEST_F(PageControlsTest, AnswerFieldsHandTheirCommitAndScrollKeysToThePage) {
         {0, kKeyDown, true, -32, "", 0},
         {1, kKeyUp, true, -16, "", 0},
         {2, kKeyLeft, false, -16, "", 0},
-        {2, kKeyReturn, true, -16, "yew", 1}, // the commit of field 2, 4002, with 0x501
-        {1, kKeyTab, true, -16, "ash", 1},    // copied, though the page's choice is made
+        {2, kKeyPageDown, true, -116, "", 0}, // a page of 100
+        {0, kKeyPageUp | kKeyShift, true, -16, "", 0},
+        {2, kKeyHome, false, -16, "", 0}, // the field's own
+        {2, kKeyEnd, false, -16, "", 0},
+        {2, kKeyDown | kKeyControl, true, -32, "", 0},
+        {2, kKeyReturn, true, -32, "yew", 1}, // the commit of field 2, 4002, with 0x501
+        {1, kKeyTab, true, -32, "ash", 1},    // copied, though the page's choice is made
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field * 1000 + c.key);

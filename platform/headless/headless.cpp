@@ -10,7 +10,7 @@ namespace qm {
 
 namespace {
 
-constexpr int32_t kMaxPaintDepth = 8;  // a paint that keeps asking for paints is cut off here
+constexpr int32_t kMaxPaintDepth = 8; // a paint that keeps asking for paints is cut off here
 
 // Copies n characters in pieces of 16 (the last piece may overlap the one before), and
 // shorter texts in two overlapping pieces: a few moves for the short texts of the log,
@@ -53,18 +53,21 @@ bool intersects(const Rect& a, const Rect& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-}  // namespace
+} // namespace
 
 const char* callKindName(CallKind kind) {
     static const char* const names[] = {
-        "MessageBox",    "Confirm",       "CreateMainWindow", "ShowMainWindow", "Invalidate",
-        "Update",        "PostScroll",    "PostClose",        "PostQuit",       "BeginPaint",
-        "EndPaint",      "CreateFont",    "DeleteFont",       "DrawText",       "InvertRect",
-        "LoadBitmap",    "DeleteBitmap",  "DrawBitmap",       "CreateControl",  "DestroyControl",
-        "ShowControl",   "MoveControl",   "FocusControl",     "EnableControl",  "SetEditLimit",
-        "SetCheck",      "SetButtonImage", "SetScrollInfo",   "ScrollWindow",   "SetTimer",
-        "KillTimer",     "PlaySound",     "StopSound",        "OpenStateFile",  "ReadStateFile",
-        "WriteStateFile", "CloseStateFile", "RaiseRunningCopy",
+        "MessageBox",     "Confirm",          "CreateMainWindow", "ShowMainWindow",
+        "Invalidate",     "Update",           "PostScroll",       "PostClose",
+        "PostQuit",       "BeginPaint",       "EndPaint",         "CreateFont",
+        "DeleteFont",     "DrawText",         "InvertRect",       "LoadBitmap",
+        "DeleteBitmap",   "DrawBitmap",       "CreateControl",    "DestroyControl",
+        "ShowControl",    "MoveControl",      "FocusControl",     "EnableControl",
+        "SetEditLimit",   "SetCheck",         "SetButtonImage",   "SetScrollInfo",
+        "ScrollWindow",   "SetTimer",         "KillTimer",        "PlaySound",
+        "StopSound",      "OpenStateFile",    "ReadStateFile",    "WriteStateFile",
+        "CloseStateFile", "RaiseRunningCopy", "ResizeMainWindow", "SetImageScale",
+        "ClickControl",   "ShowFocusRing",    "ReadSettings",     "WriteSettings",
     };
     auto index = static_cast<size_t>(kind);
     return index < sizeof names / sizeof names[0] ? names[index] : "?";
@@ -143,6 +146,7 @@ bool HeadlessPlatform::createMainWindow(const char* title, Rect frame, const cha
     c.value = menuCount;
     (void)menu;
     windowExists_ = true;
+    frame_ = frame;
     // The frame less a caption and menu bar (41 pixels) and a border (4 on each side and
     // a scroll bar of 17 on the right) is the client area.
     int32_t width = frame.right - frame.left - 8 - 17;
@@ -245,7 +249,9 @@ void HeadlessPlatform::beginPaint() {
     invalid_ = false;
 }
 
-void HeadlessPlatform::endPaint() { record(CallKind::EndPaint); }
+void HeadlessPlatform::endPaint() {
+    record(CallKind::EndPaint);
+}
 
 Handle HeadlessPlatform::createFont(int32_t height, int32_t weight) {
     Call& c = record(CallKind::CreateFont);
@@ -309,7 +315,7 @@ void HeadlessPlatform::setBitmapCatalog(const BitmapResource* list, int32_t coun
         catalogIndex_.reset(new int32_t[kCatalogIndexSize]);
     }
     std::fill(catalogIndex_.get(), catalogIndex_.get() + kCatalogIndexSize, -1);
-    for (int32_t i = count - 1; i >= 0; --i) {  // the first entry of an identifier counts
+    for (int32_t i = count - 1; i >= 0; --i) { // the first entry of an identifier counts
         catalogIndex_[list[i].id] = i;
     }
 }
@@ -429,8 +435,7 @@ int32_t HeadlessPlatform::aliveControls() const {
     return n;
 }
 
-Handle HeadlessPlatform::createControl(ControlKind kind, int32_t id, const char* text,
-                                       Rect area) {
+Handle HeadlessPlatform::createControl(ControlKind kind, int32_t id, const char* text, Rect area) {
     Call& c = record(CallKind::CreateControl);
     c.id = id;
     c.value = static_cast<int32_t>(kind);
@@ -695,7 +700,7 @@ void HeadlessPlatform::advanceTime(uint32_t milliseconds) {
             break;
         }
         now_ = next->due;
-        next->due += next->period;  // a timer repeats until it is killed
+        next->due += next->period; // a timer repeats until it is killed
         if (events_ != nullptr && windowExists_) {
             events_->onTimer(next->id);
         }
@@ -802,4 +807,4 @@ void HeadlessPlatform::osVersion(int32_t* major, int32_t* minor) {
     *minor = osMinor;
 }
 
-}  // namespace qm
+} // namespace qm

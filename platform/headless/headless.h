@@ -57,6 +57,12 @@ enum class CallKind : int32_t {
     WriteStateFile,
     CloseStateFile,
     RaiseRunningCopy,
+    ResizeMainWindow,
+    SetImageScale,
+    ClickControl,
+    ShowFocusRing,
+    ReadSettings,
+    WriteSettings,
 };
 
 const char* callKindName(CallKind kind);
@@ -73,7 +79,7 @@ struct Call {
     uint32_t mask;   // scroll-info mask, text flags
     Rect rect;
     ScrollInfo scroll;
-    char text[kCallTextSize];  // texts, truncated to fit
+    char text[kCallTextSize]; // texts, truncated to fit
     char caption[kCallTextSize];
 };
 
@@ -91,19 +97,20 @@ struct HeadlessControl {
     bool visible;
     bool enabled;
     bool checked;
-    int32_t limit;  // 0: no limit
+    int32_t limit; // 0: no limit
     Handle image;
     char text[kCallTextSize];
 };
 
 class HeadlessPlatform final : public Platform {
-public:
+  public:
     static constexpr int32_t kLogCapacity = 16384;
     static constexpr int32_t kMaxControls = 4096;
     static constexpr int32_t kMaxBitmaps = 4096;
     static constexpr int32_t kMaxFonts = 64;
     static constexpr int32_t kMaxPosted = 64;
     static constexpr int32_t kFileReserve = 4096;  // the file grows this far without allocating
+    static constexpr int32_t kMaxSettingsSize = 4096;  // the settings file holds at most this
 
     HeadlessPlatform();
 
@@ -111,11 +118,11 @@ public:
     int32_t screenHeightValue = 768;
     int32_t dpiValue = 96;
     TextMetrics defaultMetrics{16, 7};
-    bool confirmAnswer = true;      // what the next Yes/No box answers
-    bool failControls = false;      // every createControl fails
+    bool confirmAnswer = true; // what the next Yes/No box answers
+    bool failControls = false; // every createControl fails
     ControlKind failKind = ControlKind::EditField;
-    bool failKindOnly = false;      // only controls of failKind fail
-    uint32_t lastErrorValue = 8;    // what lastError() reports
+    bool failKindOnly = false;   // only controls of failKind fail
+    uint32_t lastErrorValue = 8; // what lastError() reports
     int32_t osMajor = 5;
     int32_t osMinor = 1;
     bool runningCopy = false;       // raiseRunningCopy finds a running copy
@@ -135,6 +142,13 @@ public:
     bool stateFileOpen() const { return fileOpen_; }
     int32_t stateFileSize() const { return static_cast<int32_t>(fileData_.size()); }
     const uint8_t* stateFileData() const { return fileData_.data(); }
+    // The in-memory settings file. An unreadable one exists, but every read of it fails.
+    void setSettingsFile(const char* text);
+    void removeSettingsFile();
+    bool settingsUnreadable = false;
+    bool settingsUnwritable = false;
+    bool settingsPresent() const { return settingsExists_; }
+    const char* settingsText() const { return settings_; }
 
     // ---- Driving the reader as the event loop would -------------------------------------
     // Delivers every posted event (scrolls, close); true while the window exists.
@@ -149,7 +163,7 @@ public:
     void typeText(Handle control, const char* text);
     // A click on a control: toggles a check box, then reports the command.
     void click(Handle control);
-    void closeWindow();  // the window's close box
+    void closeWindow(); // the window's close box
     // The reader drags the scroll bar's thumb to a position: reports a thumb-track scroll.
     void dragThumb(int32_t position);
 
@@ -166,10 +180,13 @@ public:
     Handle controlById(int32_t id) const;
     int32_t aliveControls() const;
     int32_t aliveBitmaps() const;
-    int32_t doubleDeletes() const { return doubleDeletes_; }  // deletes of dead handles
+    int32_t doubleDeletes() const { return doubleDeletes_; } // deletes of dead handles
     Handle focusedControl() const { return focus_; }
     const ScrollModel& scrollBar() const { return scroll_; }
-    const char* playingSound() const { return playing_; }  // empty when silent
+    const char* playingSound() const { return playing_; } // empty when silent
+    bool focusRingShown() const { return focusRing_; }
+    int32_t imageScale() const { return imageScale_; }
+    Rect mainFrame() const { return frame_; }
     int32_t paintDepth() const { return paintDepth_; }
 
     // ---- Platform ------------------------------------------------------------------------
@@ -229,10 +246,19 @@ public:
     void closeStateFile() override;
     bool raiseRunningCopy(const char* className) override;
     void osVersion(int32_t* major, int32_t* minor) override;
+    void resizeMainWindow(Size frame) override;
+    void setImageScale(int32_t percent) override;
+    void clickControl(Handle control) override;
+    void showFocusRing(bool shown) override;
+    int32_t readSettings(char* buffer, int32_t size) override;
+    bool writeSettings(const char* text, int32_t length) override;
+
+    // The work area that resizeMainWindow keeps the window in.
+    Rect workArea{0, 0, 1024, 768};
 
     uint32_t now_ = 0;
 
-private:
+  private:
     Call& record(CallKind kind);
     // The catalogue's first entry for a resource identifier, or null.
     const BitmapResource* catalogEntry(uint16_t resourceId) const;
@@ -256,7 +282,7 @@ private:
 
     int32_t fontHeights_[kMaxFonts] = {};
     int32_t fontWeights_[kMaxFonts] = {};
-    int32_t fontTextHeights_[kMaxFonts] = {};  // what measureText reports, per font
+    int32_t fontTextHeights_[kMaxFonts] = {}; // what measureText reports, per font
     int32_t fontCharWidths_[kMaxFonts] = {};
     bool fontAlive_[kMaxFonts] = {};
     int32_t fontCount_ = 0;
@@ -296,6 +322,12 @@ private:
     bool fileExists_ = false;
     bool fileHidden_ = false;
     bool fileOpen_ = false;
+
+    char settings_[kMaxSettingsSize] = {};
+    bool settingsExists_ = false;
+    bool focusRing_ = false;
+    int32_t imageScale_ = 100;
+    Rect frame_{0, 0, 0, 0};
 };
 
-}  // namespace qm
+} // namespace qm

@@ -1,15 +1,19 @@
-// quillmoor: the reader on the Linux desktop. It takes no arguments and no settings; its
-// one file is the saved state, Tavrel3Quillmoor.dat, in the current directory.
+// quillmoor: the reader on the Linux desktop. It takes no arguments. Its files are the
+// saved state, Tavrel3Quillmoor.dat, in the current directory, and the settings (the
+// zoom) in $XDG_CONFIG_HOME/quillmoor/settings.ini (~/.config when it is not set).
 
 #include <unistd.h>
 
 #include <cstdio>
+#include <string>
 
 #include "platform/sdl/desktop.h"
 
 int main() {
     qm::SdlOptions options;
     options.className = qm::kWindowClassName;
+    static const std::string settings = qm::defaultSettingsPath();
+    options.settingsPath = settings.c_str();
     static qm::SdlPlatform platform(options);
     if (!platform.ready()) {
         std::fprintf(stderr, "quillmoor: %s\n", platform.error());

@@ -466,7 +466,12 @@ void SdlPlatform::drawControl(SDL_Surface* target, Handle handle, Control& c, in
                       kBlack, &face, true, !c.enabled);
         } else if (c.image > 0 && c.image <= static_cast<Handle>(bitmaps_.size()) &&
                    bitmaps_[static_cast<size_t>(c.image - 1)].alive) {
-            SDL_Surface* image = bitmaps_[static_cast<size_t>(c.image - 1)].surface;
+            const Bitmap& picture = bitmaps_[static_cast<size_t>(c.image - 1)];
+            SDL_Surface* image = picture.surface;
+            if (imageScale_ != 100 && image != nullptr) {
+                image = scaledBitmap(picture.resourceId, image, (image->w * imageScale_ + 50) / 100,
+                                     (image->h * imageScale_ + 50) / 100);
+            }
             Rect clip{};
             Rect place = look::iconPicturePlace(button, image->w, image->h, c.pressed, &clip);
             int32_t x = place.left;

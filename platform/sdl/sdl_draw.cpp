@@ -156,6 +156,15 @@ int32_t virtualKey(SDL_Keycode key, uint16_t mod) {
         return kKeyDown;
     case SDLK_INSERT:
         return 0x2D;
+    case SDLK_EQUALS:
+    case SDLK_PLUS:
+        return kKeyPlus;
+    case SDLK_MINUS:
+        return kKeyMinus;
+    case SDLK_KP_PLUS:
+        return kKeyAdd;
+    case SDLK_KP_MINUS:
+        return kKeySubtract;
     case SDLK_DELETE:
         return 0x2E;
     case SDLK_LSHIFT:
@@ -636,13 +645,18 @@ void SdlPlatform::drawBitmap(Surface surface, Handle bitmap, int32_t x, int32_t 
     if (target == nullptr) {
         return;
     }
-    SDL_Rect source{0, 0, std::min(width, b.surface->w), std::min(height, b.surface->h)};
-    if (source.w <= 0 || source.h <= 0) {
+    if (width <= 0 || height <= 0) {
+        return;
+    }
+    // Another size than the picture's own (the zoom, a screen of more than 96 dpi): the
+    // picture is stretched, smoothly filtered.
+    SDL_Surface* picture = scaledBitmap(b.resourceId, b.surface, width, height);
+    if (picture == nullptr) {
         return;
     }
     ClipScope scope(target, &clip);
-    SDL_Rect at{x, y, source.w, source.h};
-    SDL_BlitSurface(b.surface, &source, target, &at);
+    SDL_Rect at{x, y, width, height};
+    SDL_BlitSurface(picture, nullptr, target, &at);
 }
 
 void SdlPlatform::deleteBitmap(Handle bitmap) {
@@ -673,6 +687,7 @@ SDL_Surface* SdlPlatform::composedClient() {
             drawControl(client_, handle, *c, 0, 0);
         }
     }
+    drawFocusRing(client_);
     drawBanner(client_);
     return client_;
 }

@@ -61,11 +61,14 @@ void SdlPlatform::handleKey(const SDL_KeyboardEvent& e) {
         return; // no other Alt combination means anything here
     }
     int32_t vk = virtualKey(key, mod);
+    // The core sees the modifiers with the key: Shift+Tab, Ctrl with Plus, Minus or 0.
+    int32_t modifiers =
+        ((mod & KMOD_SHIFT) != 0 ? kKeyShift : 0) | ((mod & KMOD_CTRL) != 0 ? kKeyControl : 0);
     Handle focused = focus_;
     Control* f = live(focused);
     if (f != nullptr && f->kind == ControlKind::EditField && f->enabled) {
         // The core sees each key first; what it uses, the field does not.
-        if (vk != 0 && events_ != nullptr && events_->onEditKey(f->id, vk)) {
+        if (vk != 0 && events_ != nullptr && events_->onEditKey(f->id, vk | modifiers)) {
             suppressText_ = true;
             return;
         }
@@ -80,7 +83,7 @@ void SdlPlatform::handleKey(const SDL_KeyboardEvent& e) {
         return;
     }
     if (vk != 0 && events_ != nullptr) {
-        events_->onKeyDown(vk);
+        events_->onKeyDown(vk | modifiers);
     }
 }
 

@@ -135,6 +135,10 @@ SdlPlatform::~SdlPlatform() {
         SDL_FreeSurface(entry.second);
     }
     decoded_.clear();
+    for (auto& entry : scaled_) {
+        SDL_FreeSurface(entry.second);
+    }
+    scaled_.clear();
     for (auto& entry : fontBySize_) {
         TTF_CloseFont(entry.second);
     }
@@ -194,12 +198,15 @@ bool SdlPlatform::createMainWindow(const char* title, Rect frame, const char* me
         height = options_.clientHeight + kMenuBarHeight;
         frameRect_ = Rect{frame.left, frame.top, frame.left + width, frame.top + height};
     }
+    // The reader may maximise or size the window (the page is laid out for its size), down
+    // to the smallest window the core allows.
     window_ = SDL_CreateWindow(toUtf8(title, -1), frame.left, frame.top, width, height,
-                               SDL_WINDOW_HIDDEN);
+                               SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (window_ == nullptr) {
         error_ = std::string("cannot create the window: ") + SDL_GetError();
         return false;
     }
+    SDL_SetWindowMinimumSize(window_, kMinimumWindowSide, kMinimumWindowSide);
     int32_t iconSize = 0;
     resources::Blob icon = resources::icon(64, &iconSize);
     if (icon.data != nullptr) {
@@ -604,8 +611,8 @@ void SdlPlatform::handleEvent(const SDL_Event& e) {
             closeWindow();
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-            // The window cannot be sized by its border; a window manager that sizes it
-            // all the same (a tiling one) gets a page laid out for the size it gave.
+            // Sized by its border, maximised, or by a tiling window manager: the page is
+            // laid out for the size it has now.
             if (window_ != nullptr &&
                 (e.window.data1 != windowWidth_ || e.window.data2 != windowHeight_)) {
                 resizeWindowImages(std::max(e.window.data1, 2 * kScrollBarWidth),

@@ -44,6 +44,10 @@ struct SdlOptions {
     // the core asks for (a tool that lays a page out at another backend's size).
     int32_t clientWidth = 0;
     int32_t clientHeight = 0;
+    int32_t screenDpi = 0; // the resolution to report; 0: the screen's own
+    // The settings file (the zoom); null: none, every read finds nothing and writes are
+    // dropped. The reader uses defaultSettingsPath().
+    const char* settingsPath = nullptr;
     // Called each time the window has been presented (the benchmark's clock).
     void (*presented)(void* context) = nullptr;
     void* presentedContext = nullptr;
@@ -61,6 +65,10 @@ struct SdlControlInfo {
     std::string text;
 };
 
+// $XDG_CONFIG_HOME/quillmoor/settings.ini, or ~/.config/quillmoor/settings.ini when
+// XDG_CONFIG_HOME is not set; empty when neither folder can be named.
+std::string defaultSettingsPath();
+
 class SdlPlatform final : public Platform {
   public:
     // Sizes of the parts this backend draws around the client area.
@@ -68,6 +76,7 @@ class SdlPlatform final : public Platform {
     static constexpr int32_t kScrollBarWidth = 17;
     static constexpr int32_t kUiFontSize = 13;
     static constexpr int32_t kEditFontSize = 16;
+    static constexpr int32_t kMinimumWindowSide = 200; // as the core's sizing limit
 
     explicit SdlPlatform(const SdlOptions& options);
     ~SdlPlatform();
@@ -139,10 +148,11 @@ class SdlPlatform final : public Platform {
     void messageBox(const char* text, const char* caption) override;
     bool confirm(const char* text, const char* caption) override;
     int32_t screenHeight() override;
-    int32_t screenDpi() override { return 96; }
+    int32_t screenDpi() override;
     bool createMainWindow(const char* title, Rect frame, const char* menuTitle,
                           const MenuItem* menu, int32_t menuCount) override;
     void showMainWindow() override;
+    void resizeMainWindow(Size frame) override;
     Rect clientRect() override { return Rect{0, 0, clientWidth_, clientHeight_}; }
     void invalidate() override;
     void update() override;
@@ -174,6 +184,10 @@ class SdlPlatform final : public Platform {
     void setCheck(Handle control, bool checked) override;
     bool getCheck(Handle control) override;
     void setButtonImage(Handle control, Handle bitmap) override;
+    void setImageScale(int32_t percent) override;
+    void clickControl(Handle handle) override;
+    void showFocusRing(bool shown) override;
+    bool focusRingShown() const { return ringShown_; }
     uint32_t lastError() override { return lastError_; }
     void setScrollInfo(const ScrollInfo& info, uint32_t mask, bool redraw) override;
     ScrollInfo getScrollInfo() override { return scroll_.get(); }
@@ -191,6 +205,8 @@ class SdlPlatform final : public Platform {
     void closeStateFile() override;
     bool raiseRunningCopy(const char* className) override;
     void osVersion(int32_t* major, int32_t* minor) override;
+    int32_t readSettings(char* buffer, int32_t size) override;
+    bool writeSettings(const char* text, int32_t length) override;
 
   private:
     struct Font {
@@ -272,7 +288,6 @@ class SdlPlatform final : public Platform {
     Control* live(Handle handle);
     const Control* live(Handle handle) const;
     Handle controlAt(int32_t clientX, int32_t clientY) const;
-    void clickControl(Handle handle);
     bool editKey(Handle handle, SDL_Keycode key, uint16_t mod);
     void editInsert(Handle handle, const char* text);
     void editCaretFromX(Control& c, int32_t clientX);
@@ -312,6 +327,11 @@ class SdlPlatform final : public Platform {
     void drawLabel(SDL_Surface* target, const std::string& label, SDL_Rect area, SDL_Color colour,
                    const SDL_Rect* clip, bool centred, bool embossed);
     SDL_Surface* decodedBitmap(uint16_t resourceId);
+    // A picture at another size, smoothly filtered; kept until the program ends.
+    SDL_Surface* scaledBitmap(uint16_t resourceId, SDL_Surface* source, int32_t width,
+                              int32_t height);
+    // The ring around the focused control, once the keyboard has moved the focus.
+    void drawFocusRing(SDL_Surface* target);
     void resizeWindowImages(int32_t width, int32_t height);
     void addInvalid(Rect area);
 
@@ -369,6 +389,9 @@ class SdlPlatform final : public Platform {
     std::vector<Bitmap> bitmaps_;
     std::vector<int32_t> freeBitmaps_;
     std::unordered_map<uint16_t, SDL_Surface*> decoded_;
+    std::unordered_map<uint64_t, SDL_Surface*> scaled_; // resource, width, height; owned
+    int32_t imageScale_ = 100;
+    bool ringShown_ = false;
 
     // The control table. A destroyed control's slot is reused by the next one made, so
     // the table holds as many slots as the most controls alive at once (at most

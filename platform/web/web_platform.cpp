@@ -93,6 +93,7 @@ EM_JS(int, js_getControlText, (int control, char* buffer, int size), {
 });
 EM_JS(void, js_setCheck, (int control, int checked), { QMWeb.setCheck(control, checked != 0); });
 EM_JS(int, js_getCheck, (int control), { return QMWeb.getCheck(control) ? 1 : 0; });
+EM_JS(void, js_clickControl, (int control), { QMWeb.clickControl(control); });
 EM_JS(void, js_setButtonImage, (int control, int bitmap), {
     QMWeb.setButtonImage(control, bitmap);
 });
@@ -523,6 +524,29 @@ void WebPlatform::setCheck(Handle control, bool checked) {
 
 bool WebPlatform::getCheck(Handle control) {
     return control != 0 && js_getCheck(control) != 0;
+}
+
+void WebPlatform::clickControl(Handle control) {
+    if (control != 0) {
+        js_clickControl(control);
+    }
+}
+
+// The page's size is the browser's, and so is its zoom (Ctrl with Plus and Minus): the
+// reader does not resize or scale anything of its own here, the browser draws the focus
+// outline of the focused element itself, and there is no settings file.
+void WebPlatform::resizeMainWindow(Size) {}
+
+void WebPlatform::setImageScale(int32_t) {}
+
+void WebPlatform::showFocusRing(bool) {}
+
+int32_t WebPlatform::readSettings(char*, int32_t) {
+    return -1;
+}
+
+bool WebPlatform::writeSettings(const char*, int32_t) {
+    return false;
 }
 
 void WebPlatform::setButtonImage(Handle control, Handle bitmap) {

@@ -101,6 +101,12 @@ class WebPlatform final : public Platform {
     void closeStateFile() override;
     bool raiseRunningCopy(const char* className) override;
     void osVersion(int32_t* major, int32_t* minor) override;
+    void resizeMainWindow(Size frame) override;
+    void setImageScale(int32_t percent) override;
+    void clickControl(Handle control) override;
+    void showFocusRing(bool shown) override;
+    int32_t readSettings(char* buffer, int32_t size) override;
+    bool writeSettings(const char* text, int32_t length) override;
 
     // The font files (0 regular, 1 bold) that the page measures its text with, as the
     // desktop program does: the script copies each file into buffer(face) and then calls

@@ -197,7 +197,13 @@ TEST_F(Backend, WindowReportsItsClientAreaInsideMenuAndScrollBar) {
     SDL_GetWindowPosition(platform->window(), &x, &y);
     EXPECT_EQ(x, 20);
     EXPECT_EQ(y, 0);
-    EXPECT_FALSE(SDL_GetWindowFlags(platform->window()) & SDL_WINDOW_RESIZABLE);
+    // The reader may size and maximise it, down to the core's smallest window.
+    EXPECT_TRUE(SDL_GetWindowFlags(platform->window()) & SDL_WINDOW_RESIZABLE);
+    int minWidth = 0;
+    int minHeight = 0;
+    SDL_GetWindowMinimumSize(platform->window(), &minWidth, &minHeight);
+    EXPECT_EQ(minWidth, 200);
+    EXPECT_EQ(minHeight, 200);
     EXPECT_STREQ(SDL_GetWindowTitle(platform->window()), "Test book");
 }
 
@@ -693,7 +699,8 @@ TEST_F(Backend, PasteIntoAnEditFieldTakesOneLineUpToTheLimit) {
     ASSERT_EQ(SDL_SetClipboardText("i am\nwren, really"), 0);
     key(SDLK_v, KMOD_LCTRL);
     EXPECT_EQ(text(field), "i am wre");
-    EXPECT_TRUE(events.has("edit 4000 86")); // the core saw the key first
+    // The core saw the key first, with Ctrl's flag.
+    EXPECT_TRUE(events.has("edit 4000 " + std::to_string(86 | kKeyControl)));
 }
 
 TEST_F(Backend, ClickInAnEditFieldFocusesItAndPlacesTheCaret) {

@@ -291,6 +291,7 @@ var QMWeb = (function () {
     showControl: controls.showControl,
     moveControl: controls.moveControl,
     focusControl: controls.focusControl,
+    clickControl: controls.clickControl,
     enableControl: controls.enableControl,
     setEditLimit: controls.setEditLimit,
     getControlText: controls.getControlText,

@@ -582,6 +582,14 @@ QM.controls = (function () {
     }
   }
 
+  // A press from the keyboard, as the reader's click would make it.
+  function clickControl(handle) {
+    const c = controls.get(handle);
+    if (c && c.element && !c.element.disabled) {
+      c.element.click();
+    }
+  }
+
   function enableControl(handle, enabled) {
     const c = controls.get(handle);
     if (!c) {
@@ -723,6 +731,11 @@ QM.controls = (function () {
       return;
     }
     const key = virtualKey(e);
+    // Tab, Enter and Space stay the browser's: its focus is the real one, and a focused
+    // button is pressed by the browser itself.
+    if (key === 0x09 || key === 0x0d || key === 0x20) {
+      return;
+    }
     if (key !== 0 && callCore(() => Module._qm_keyDown(key))) {
       e.preventDefault();
     }
@@ -755,6 +768,7 @@ QM.controls = (function () {
     showControl,
     moveControl,
     focusControl,
+    clickControl,
     enableControl,
     setEditLimit,
     getControlText,
