@@ -84,9 +84,12 @@ void rebuildPage(Reader& r) {
 void beginLayoutPass(Reader& r) {
     LayoutState& layout = r.layout;
     layout.currentY = r.scroll.pageOrigin;
-    layout.leftMargin = kLeftMargin;
-    layout.rightLimit = r.window.pageRect.right - kRightMargin;
-    layout.currentX = kLeftMargin;
+    // The margins grow with the pictures and the fonts (the zoom, a screen of more than
+    // 96 dpi), so that the page keeps its proportions.
+    int32_t scale = pictureScale(r);
+    layout.leftMargin = kLeftMargin * scale / 100;
+    layout.rightLimit = r.window.pageRect.right - kRightMargin * scale / 100;
+    layout.currentX = layout.leftMargin;
     r.layoutDump.count = 0;
     r.layoutDump.dropped = 0;
     r.layoutDump.currentItem = 0;

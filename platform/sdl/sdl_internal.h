@@ -107,6 +107,20 @@ void sunkenWell(SDL_Surface* s, SDL_Rect r, SDL_Color inside);
 // A one-pixel dotted rectangle, the keyboard focus mark.
 void focusFrame(SDL_Surface* s, SDL_Rect r);
 
+// Below or above these a reported screen resolution is taken for wrong.
+constexpr float kMinimumScreenDpi = 48.0f;
+constexpr float kMaximumScreenDpi = 960.0f;
+
+// A resolution measured from the screen's size, rounded to the steps in which desktops
+// scale (96, 120, 144, 192...: quarters of 96), so that an ordinary screen measured at 93
+// or 100 dpi keeps the 96 at which the pages were made.
+int32_t measuredDpi(double dpi);
+
+// What the X server behind the window says: the desktop's chosen resolution (the Xft.dpi
+// resource) as it is, else the screen's height in pixels against its height in
+// millimetres, rounded by measuredDpi. 0 when the window has no X display.
+int32_t x11ScreenDpi(SDL_Window* window);
+
 // Virtual key code of an SDL key, or 0 for keys the program has no code for.
 int32_t virtualKey(SDL_Keycode key, uint16_t mod);
 

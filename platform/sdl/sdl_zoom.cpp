@@ -21,8 +21,6 @@ using namespace sdl;
 
 namespace {
 
-constexpr float kMinimumDpi = 48.0f; // below or above these a reported resolution is wrong
-constexpr float kMaximumDpi = 960.0f;
 constexpr int32_t kRingWidth = 2;
 
 // One channel of a pixel in the RGB888 format the decoded pictures have.
@@ -112,11 +110,14 @@ int32_t SdlPlatform::screenDpi() {
     if (options_.screenDpi > 0) {
         return options_.screenDpi;
     }
+    if (int32_t dpi = x11ScreenDpi(window_); dpi > 0) {
+        return dpi;
+    }
     int display = window_ != nullptr ? SDL_GetWindowDisplayIndex(window_) : 0;
     float vertical = 0.0f;
     if (SDL_GetDisplayDPI(display < 0 ? 0 : display, nullptr, nullptr, &vertical) == 0 &&
-        vertical >= kMinimumDpi && vertical <= kMaximumDpi) {
-        return static_cast<int32_t>(std::lround(vertical));
+        vertical >= kMinimumScreenDpi && vertical <= kMaximumScreenDpi) {
+        return measuredDpi(vertical);
     }
     return 96; // the offscreen driver, or a display that does not say
 }
