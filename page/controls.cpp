@@ -35,6 +35,15 @@ void hideAtOnce(Reader& r, Handle control) {
 
 } // namespace
 
+Size editFieldSize(const Reader& r, int32_t maxChars) {
+    int32_t width = 2 * maxChars * r.layout.averageCharWidth + 2;
+    int32_t clientWidth = r.window.clientRect.right - r.window.clientRect.left;
+    if (width > clientWidth) {
+        width = clientWidth;
+    }
+    return Size{width, r.layout.fontHeight * 3 / 2};
+}
+
 int16_t addEditField(Reader& r, int16_t maxChars) {
     PageControls& c = r.controls;
     if (c.fieldCount >= kMaxFields) {
@@ -42,12 +51,9 @@ int16_t addEditField(Reader& r, int16_t maxChars) {
         return -1;
     }
     int16_t index = c.fieldCount;
-    int32_t width = 2 * maxChars * r.layout.averageCharWidth + 2;
-    int32_t clientWidth = r.window.clientRect.right - r.window.clientRect.left;
-    if (width > clientWidth) {
-        width = clientWidth;
-    }
-    int32_t height = r.layout.fontHeight * 3 / 2;
+    Size size = editFieldSize(r, maxChars);
+    int32_t width = size.width;
+    int32_t height = size.height;
     Rect place = provisionalPlace(r, width, height);
 
     EditField& field = c.fields[index];
@@ -100,6 +106,14 @@ void remeasurePageControls(Reader& r) {
         button.width = static_cast<int16_t>(size.width);
         button.height = static_cast<int16_t>(size.height);
         button.x = INT32_MIN; // no place at all: the next pass moves it, at its new size
+    }
+    int32_t fields = c.fieldCount < kMaxFields ? c.fieldCount : kMaxFields;
+    for (int32_t i = 0; i < fields; ++i) {
+        EditField& field = c.fields[i];
+        Size size = editFieldSize(r, field.maxChars);
+        field.width = static_cast<int16_t>(size.width);
+        field.height = static_cast<int16_t>(size.height);
+        field.x = INT32_MIN;
     }
 }
 

@@ -105,6 +105,9 @@ int16_t addHotwordTextButton(Reader& r, const char* label);
 int16_t addHotwordPictureButton(Reader& r, int16_t pictureIndex);
 void addTextButton(Reader& r, const char* label, int16_t controlId);
 void addBitmapButton(Reader& r, int16_t pictureIndex, int16_t controlId);
+// An edit field's size for its most characters: twice as many average characters and
+// two pixels wide, at most the client's width; one and a half default lines high.
+Size editFieldSize(const Reader& r, int32_t maxChars);
 // A text button's size for its label, measured in the bold or the light page font.
 Size textButtonSize(Reader& r, const char* text, int32_t length, bool bold);
 // After the page fonts or the picture scale changed: every text and picture button takes
@@ -236,6 +239,8 @@ struct ScrollState {
 };
 
 void paintPage(Reader& r);
+// The default font's metrics, at the zoom, into the layout state (a rebuild, a zoom).
+void takeDefaultFontMetrics(Reader& r);
 void rebuildPage(Reader& r);
 // Starts a pass at the page origin, with the margins of the page rectangle.
 void beginLayoutPass(Reader& r);

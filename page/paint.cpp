@@ -58,10 +58,7 @@ void rebuildPage(Reader& r) {
     ScrollInfo top{};
     r.platform.setScrollInfo(top, kScrollPos | kScrollDisableNoScroll, true);
 
-    TextMetrics metrics = r.platform.defaultFontMetrics();
-    r.layout.fontHeight = metrics.height;
-    r.layout.averageCharWidth = metrics.averageCharWidth;
-    r.layout.tabUnit = 2 * metrics.averageCharWidth;
+    takeDefaultFontMetrics(r);
 
     r.controls.buttonCount = 0;
     r.controls.fieldCount = 0;
@@ -79,6 +76,15 @@ void rebuildPage(Reader& r) {
 
     UpdateIconBar(r, r.state.inStory == 0 ? 1 : 0, r.state.nextTarget.kind,
                   r.state.prevTarget.kind);
+}
+
+void takeDefaultFontMetrics(Reader& r) {
+    TextMetrics metrics = r.platform.defaultFontMetrics();
+    // The window's font is the platform's, at the screen's resolution; the zoom is the
+    // reader's own.
+    r.layout.fontHeight = metrics.height * r.window.zoom / 100;
+    r.layout.averageCharWidth = metrics.averageCharWidth * r.window.zoom / 100;
+    r.layout.tabUnit = 2 * r.layout.averageCharWidth;
 }
 
 void beginLayoutPass(Reader& r) {

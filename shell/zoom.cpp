@@ -190,6 +190,7 @@ void setZoom(Reader& r, int32_t zoom) {
     r.onSize(client.right - client.left, client.bottom - client.top); // the icon bar's height
     // The page stays as it is built (what was typed, the opening sequence's step); it is
     // laid out again from its top, its buttons at their new sizes.
+    takeDefaultFontMetrics(r);
     remeasurePageControls(r);
     ScrollInfo top{};
     r.platform.setScrollInfo(top, kScrollPos | kScrollDisableNoScroll, true);

@@ -163,7 +163,8 @@ class SdlPlatform final : public Platform {
     void endPaint() override;
     Handle createFont(int32_t height, int32_t weight) override;
     void deleteFont(Handle font) override;
-    TextMetrics defaultFontMetrics() override { return defaultMetrics_; }
+    // The window's own font, at the screen's resolution (as a system font is).
+    TextMetrics defaultFontMetrics() override;
     Size measureText(Handle font, const char* text, int32_t length) override;
     void drawText(Surface surface, Handle font, const char* text, int32_t length, Rect area,
                   uint32_t flags) override;
@@ -391,6 +392,7 @@ class SdlPlatform final : public Platform {
     std::unordered_map<uint16_t, SDL_Surface*> decoded_;
     std::unordered_map<uint64_t, SDL_Surface*> scaled_; // resource, width, height; owned
     int32_t imageScale_ = 100;
+    int32_t reportedDpi_ = 96; // what screenDpi last reported
     bool ringShown_ = false;
 
     // The control table. A destroyed control's slot is reused by the next one made, so

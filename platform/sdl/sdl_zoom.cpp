@@ -110,16 +110,24 @@ int32_t SdlPlatform::screenDpi() {
     if (options_.screenDpi > 0) {
         return options_.screenDpi;
     }
-    if (int32_t dpi = x11ScreenDpi(window_); dpi > 0) {
-        return dpi;
-    }
+    reportedDpi_ = 96; // the offscreen driver, or a display that does not say
     int display = window_ != nullptr ? SDL_GetWindowDisplayIndex(window_) : 0;
     float vertical = 0.0f;
-    if (SDL_GetDisplayDPI(display < 0 ? 0 : display, nullptr, nullptr, &vertical) == 0 &&
-        vertical >= kMinimumScreenDpi && vertical <= kMaximumScreenDpi) {
-        return measuredDpi(vertical);
+    if (int32_t dpi = x11ScreenDpi(window_); dpi > 0) {
+        reportedDpi_ = dpi;
+    } else if (SDL_GetDisplayDPI(display < 0 ? 0 : display, nullptr, nullptr, &vertical) == 0 &&
+               vertical >= kMinimumScreenDpi && vertical <= kMaximumScreenDpi) {
+        reportedDpi_ = measuredDpi(vertical);
     }
-    return 96; // the offscreen driver, or a display that does not say
+    return reportedDpi_;
+}
+
+TextMetrics SdlPlatform::defaultFontMetrics() {
+    if (reportedDpi_ == 96) {
+        return defaultMetrics_;
+    }
+    return TextMetrics{defaultMetrics_.height * reportedDpi_ / 96,
+                       defaultMetrics_.averageCharWidth * reportedDpi_ / 96};
 }
 
 void SdlPlatform::resizeMainWindow(Size frame) {
@@ -169,6 +177,10 @@ void SdlPlatform::resizeMainWindow(Size frame) {
 
 void SdlPlatform::setImageScale(int32_t percent) {
     imageScale_ = std::clamp(percent, 10, 1000);
+    // The answers typed into edit fields grow with the page's fonts.
+    if (TTF_Font* font = pageFont(kEditFontSize * imageScale_ / 100, false)) {
+        editFont_ = font;
+    }
     for (auto& c : controls_) {
         if (c) {
             c->needsDraw = true;

@@ -215,7 +215,9 @@ class Reader:
         self.shots = 0
 
     def start(self):
-        env = dict(os.environ, SDL_RENDER_DRIVER="software", SDL_AUDIODRIVER="dummy")
+        # The reader's settings (the zoom) live in the test's folder, never the user's.
+        env = dict(os.environ, SDL_RENDER_DRIVER="software", SDL_AUDIODRIVER="dummy",
+                   XDG_CONFIG_HOME=os.path.join(self.folder, "config"))
         self.log = open(os.path.join(self.artefacts, self.name + ".log"), "w")
         self.process = subprocess.Popen([self.program], cwd=self.folder, env=env,
                                         stdout=self.log, stderr=subprocess.STDOUT)

@@ -1,0 +1,362 @@
+#!/usr/bin/env python3
+"""End-to-end tests of keyboard play and zoom on the desktop reader: the real program
+under Xvfb, driven with xdotool from the keyboard only, watched through screenshots.
+
+    keys_e2e.py SCENARIO PROGRAM BOOK_SOURCE ARTEFACT_DIR
+
+Scenarios:
+    keys         from the book-information screen three choices on with keys only (Tab,
+                 Shift+Tab, Return), the focus ring checked; an answer page: Page Down
+                 and Page Up in the answer field scroll the page, the answer typed and
+                 entered; Exit from the menu by its keys; the saved place checked
+    proportions  one story page at 96, 144 and 192 dpi (Xvfb's -dpi) and at zoom 50%,
+                 100% and 200%: its heading, text and picture keep their proportions;
+                 Ctrl+Plus and Ctrl+0 change the zoom and the settings file
+    settings     settings files that are missing, empty, unreadable, nonsense or out of
+                 range start the reader at 100%; the first zoom key writes a sound file
+Each scenario starts X servers of its own (Xvfb), one for each screen it needs.
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from reader_e2e import (BLACK, FACE, SKIP, WHITE, Book, Failure, Reader, check,  # noqa: E402
+                        le16, read_state, record, STATE_FILE)
+
+SETTINGS = os.path.join("config", "quillmoor", "settings.ini")
+
+
+def first_choice(book, p):
+    """The paragraph that the first hotword of paragraph p leads to (0 if unknown)."""
+    m = re.search(r'<([MmgN])\s+(?:%\d+\s+)?"[^"]*"\s+(\d+)>', book.paragraphs.get(p, ""))
+    return int(m.group(2)) + 1 if m else 0
+
+
+def ring_around(shot, box):
+    """A focus ring: at least two black pixels outside each edge of a control's box."""
+    left, top, right, bottom = box
+    mx, my = (left + right) // 2, (top + bottom) // 2
+    points = [(left - 1, my), (left - 2, my), (right + 1, my), (right + 2, my),
+              (mx, top - 1), (mx, top - 2), (mx, bottom + 1), (mx, bottom + 2)]
+    # Where the box touches the page's top, its ring is cut off there.
+    return all(shot.at(x, y) == BLACK for x, y in points if y >= 0)
+
+
+def has_ring(shot):
+    """Somewhere on the page below its heading: a black edge three pixels thick and at
+    least 30 long (the ring and the hotword's own border)."""
+    top = 0
+    while top < shot.ch and shot.dark_fraction(top, top + 1) > 0.6:
+        top += 1
+    for y in range(top + 1, shot.ch - 30):
+        run = 0
+        for x in range(0, shot.cw):
+            if all(shot.at(x, y + k) == BLACK for k in range(3)):
+                run += 1
+                if run >= 30:
+                    return True
+            else:
+                run = 0
+    return False
+
+
+def write_settings(folder, text):
+    path = os.path.join(folder, SETTINGS)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        f.write(text)
+
+
+def read_settings(folder):
+    with open(os.path.join(folder, SETTINGS)) as f:
+        return f.read()
+
+
+def settings_zoom(text):
+    m = re.search(r"^\[reader\]\s*$(?:.|\n)*?^zoom=(\d+)\s*$", text, re.M)
+    return int(m.group(1)) if m else None
+
+
+# ---- Keyboard play -------------------------------------------------------------------------
+
+def keys(program, book, folder, artefacts):
+    r = Reader(program, folder, artefacts, book).start()
+    walked = [2]
+    try:
+        s = r.wait_for("book-information", lambda s: s.push_buttons(), 8.0)
+        # Shift+Tab from nowhere: the last stop, Next; Return presses it.
+        r.keys("shift+Tab")
+        s = r.shot("next-focused")
+        cw, ch = s.cw, s.ch
+        w = cw // 6
+        check(all(s.at(x, ch - 25 + 3) == BLACK for x in range(5 * w + 4, cw - 4, 7)),
+              "no focus ring on the Next icon")
+        r.keys("Return")
+        s = r.shot("beginning")
+        check(s.heading_band(), "Return on Next did not open paragraph 2")
+        # Paragraph 2's hotword lies below the page's bottom: End, then Tab.
+        r.keys("End")
+        s = r.shot("beginning-end")
+        words = s.hotwords()
+        check(len(words) == 1, "paragraph 2 shows %d hotwords at its end" % len(words))
+        check(not ring_around(s, words[0]), "a focus ring before any Tab")
+        r.keys("Tab")
+        s = r.shot("hotword-focused")
+        check(ring_around(s, words[0]), "Tab put no focus ring around the hotword")
+        r.keys("Return")
+        walked.append(first_choice(book, walked[-1]))
+        s = r.shot("choice-1")
+        check(s.heading_band(), "Return on the hotword did not open a new page")
+        for n in (2, 3):
+            # Shift+Tab then Tab lands on the page's first stop, its first hotword, whether
+            # the new page put the focus there already or left it for Tab.
+            r.keys("shift+Tab", "Tab")
+            s = r.shot("choice-%d-focused" % n)
+            check(has_ring(s), "no focus ring on page %d after Shift+Tab, Tab" % walked[-1])
+            r.keys("Return")
+            walked.append(first_choice(book, walked[-1]))
+            s = r.shot("choice-%d" % n)
+            check(s.heading_band(), "choice %d opened no page" % n)
+        r.keys("alt+m", "e")
+        code = r.wait_exit()
+        check(code == 0, "Exit from the menu ended with %s" % code)
+        state = read_state(folder)
+        check(0 not in walked, "the walk %s leaves the book's plain hotwords" % walked)
+        check(le16(state, 0) == walked[-1],
+              "three choices by keys led to paragraph %d, not %d (%s)"
+              % (le16(state, 0), walked[-1], walked))
+    finally:
+        r.stop()
+    return answer_by_keys(program, book, folder, artefacts)
+
+
+def answer_by_keys(program, book, folder, artefacts):
+    field = book.answer_field()
+    if field is None:
+        print("SKIP: the book has no answer field")
+        return SKIP
+    page, text, target = field
+    with open(os.path.join(folder, STATE_FILE), "wb") as f:
+        f.write(record(page))
+    # A screen 600 high makes a window too short for the whole answer page.
+    server = Server(800, 600, 96)
+    display = os.environ.get("DISPLAY")
+    os.environ["DISPLAY"] = server.display
+    r = Reader(program, folder, artefacts, book, "answer").start()
+    try:
+        s = r.shot("answer-page", 0.8)
+        check(s.edit_fields() == [], "the answer field is in view: the page cannot scroll")
+        check(s.heading_band(), "no heading band on paragraph %d" % page)
+        # The field has the keyboard; Page Down scrolls the page, Page Up brings it back.
+        r.keys("Next")
+        s = r.shot("answer-page-down")
+        check(not s.heading_band(), "Page Down in the answer field did not scroll the page")
+        r.keys("Prior")
+        s = r.shot("answer-page-up")
+        check(s.heading_band(), "Page Up in the answer field did not scroll back")
+        r.type("x")
+        r.keys("Home", "Delete")  # Home stays with the field: the x goes again
+        r.type(text)
+        r.keys("Return")
+        s = r.shot("answer-entered")
+        check(s.heading_band(), "no new page after the answer")
+        r.keys("alt+m", "e")
+        check(r.wait_exit() == 0, "Exit did not end the reader")
+        state = read_state(folder)
+        check(le16(state, 0) == target, "the typed answer %r led to paragraph %d, not %d"
+              % (text, le16(state, 0), target))
+    finally:
+        r.stop()
+        server.stop()
+        if display is not None:
+            os.environ["DISPLAY"] = display
+    return 0
+
+
+# ---- High dpi and zoom ---------------------------------------------------------------------
+
+class Server:
+    """An X server of its own, at a given size and resolution."""
+
+    def __init__(self, width, height, dpi):
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0",
+             "%dx%dx24" % (width, height), "-dpi", str(dpi)],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.display = ":" + self.process.stdout.readline().decode().strip()
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait()
+
+
+def measure(s):
+    """The heading band's height, the first two text lines' pitch and the picture's box
+    on a page that starts with a heading, a picture and text below it."""
+    heading = 0
+    while heading < s.ch and s.dark_fraction(heading, heading + 1) > 0.6:
+        heading += 1
+    rows = range(heading, s.ch - 40)
+    colour = [y for y in rows if s.colourful_fraction(y, y + 1, 4, s.cw - 4) > 0.1]
+    check(colour, "no picture under the heading")
+    top, bottom = colour[0], colour[-1]
+    # Across the picture: from its first to its last pixel that is not the page's white;
+    # down it: the rows that are not white there, on from its first coloured row.
+    ys = [top + (bottom - top) * k // 8 for k in range(1, 8)]
+    xs = [x for x in range(0, s.cw) if any(s.at(x, y) != WHITE for y in ys)]
+    width = xs[-1] - xs[0] + 1
+    columns = [xs[0] + width * k // 8 for k in range(1, 8)]
+    def painted(y):
+        return any(s.at(x, y) != WHITE for x in columns)
+    while top > heading and painted(top - 1):
+        top -= 1
+    bottom = top
+    while bottom + 1 < s.ch and painted(bottom + 1):
+        bottom += 1
+    # The text lines under it: runs of rows with ink, a gap of a few rows still one line.
+    lines = []
+    gap = max(2, heading // 12)
+    for y in range(bottom + 1, s.ch - 40):
+        if s.dark_fraction(y, y + 1, 4, s.cw - 4) > 0:
+            if lines and y - lines[-1][1] <= gap:
+                lines[-1][1] = y
+            else:
+                lines.append([y, y])
+    check(len(lines) >= 2, "fewer than two lines of text under the picture")
+    return {"heading": heading, "line": lines[1][0] - lines[0][0],
+            "ink": lines[0][1] - lines[0][0] + 1, "picture": bottom - top + 1, "width": width}
+
+
+def proportions(program, book, folder, artefacts):
+    # The window is 92% of the screen's height, times the zoom, within the screen: a screen
+    # twice as wide as the window at 100% gives zoom 200 the width it asks for.
+    cases = [  # screen, dpi, zoom
+        ((1024, 768), 96, 100), ((1536, 1152), 144, 100), ((2048, 1536), 192, 100),
+        ((1024, 768), 96, 50), ((2200, 768), 96, 200)]
+    page = 13
+    found = {}
+    display = os.environ.get("DISPLAY")
+    try:
+        for (w, h), dpi, zoom in cases:
+            server = Server(w, h, dpi)
+            os.environ["DISPLAY"] = server.display
+            run = os.path.join(folder, "%d-%d" % (dpi, zoom))
+            os.makedirs(run)
+            with open(os.path.join(run, STATE_FILE), "wb") as f:
+                f.write(record(page))
+            if zoom != 100:
+                write_settings(run, "[reader]\nzoom=%d\n" % zoom)
+            r = Reader(program, run, artefacts, book, "dpi%d-zoom%d" % (dpi, zoom)).start()
+            try:
+                s = r.shot("dpi%d-zoom%d" % (dpi, zoom), 0.8)
+                found[(dpi, zoom)] = m = measure(s)
+                scale = dpi * zoom / 9600
+                check(abs(m["width"] - 320 * scale) <= 3,
+                      "at %d dpi and zoom %d the picture is %d wide, not %d"
+                      % (dpi, zoom, m["width"], 320 * scale))
+                if (dpi, zoom) == (96, 100):
+                    # Ctrl+Plus zooms, Ctrl+0 goes back; the settings file follows.
+                    r.keys("ctrl+plus")
+                    s2 = r.shot("zoomed-in")
+                    check(settings_zoom(read_settings(run)) == 110, "Ctrl+Plus wrote no zoom 110")
+                    check(measure(s2)["width"] >= 350, "Ctrl+Plus did not zoom the picture")
+                    r.keys("ctrl+0")
+                    s3 = r.shot("zoomed-back")
+                    check(settings_zoom(read_settings(run)) == 100, "Ctrl+0 wrote no zoom 100")
+                    check(measure(s3) == m, "Ctrl+0 did not bring back the page as it was")
+            finally:
+                r.stop()
+                server.stop()
+    finally:
+        if display is not None:
+            os.environ["DISPLAY"] = display
+    base = found[(96, 100)]
+    for key, m in found.items():
+        for name in ("heading", "line", "ink", "width"):
+            ratio = m[name] / m["picture"]
+            expected = base[name] / base["picture"]
+            # A pixel or two of rounding and hinting on the smallest sizes.
+            allowed = max(0.08, 2.0 / m[name])
+            check(abs(ratio / expected - 1) <= allowed,
+                  "at %s the %s is %d for a picture %d high (%.3f), at 96 dpi %.3f"
+                  % (key, name, m[name], m["picture"], ratio, expected))
+    return 0
+
+
+def settings(program, book, folder, artefacts):
+    cases = [("missing", None), ("empty", ""), ("unreadable", "[reader]\nzoom=200\n"),
+             ("nonsense", "\x00\x01 zoom = very big\n[[["), ("out-of-range", "[reader]\nzoom=900\n")]
+    for name, text in cases:
+        run = os.path.join(folder, name)
+        os.makedirs(run)
+        with open(os.path.join(run, STATE_FILE), "wb") as f:
+            f.write(record(13))
+        if text is not None:
+            write_settings(run, text)
+        path = os.path.join(run, SETTINGS)
+        if name == "unreadable":
+            os.chmod(path, 0)
+            if os.access(path, os.R_OK):  # running as root: a folder cannot be read as a file
+                os.remove(path)
+                os.makedirs(path)
+        r = Reader(program, run, artefacts, book, name).start()
+        try:
+            check(r.window[2:] == (529, 706), "%s: the window is %s, not 529 by 706 at 100%%"
+                  % (name, r.window[2:]))
+            r.shot(name + "-start", 0.6)
+            r.keys("ctrl+minus")
+            r.shot(name + "-zoomed-out")
+            check(settings_zoom(read_settings(run)) == 90,
+                  "%s: Ctrl+Minus did not write a sound file with zoom 90" % name)
+            r.keys("alt+m", "e")
+            check(r.wait_exit() == 0, "%s: Exit did not end the reader" % name)
+            check(le16(read_state(run), 0) == 13, "%s: the saved place was lost" % name)
+        finally:
+            r.stop()
+    return 0
+
+
+SCENARIOS = {"keys": keys, "proportions": proportions, "settings": settings}
+
+
+def main():
+    if len(sys.argv) != 5 or sys.argv[1] not in SCENARIOS:
+        print(__doc__)
+        return 2
+    name, program, source, artefacts = sys.argv[1:]
+    for tool in ("xdotool", "import", "convert", "xwininfo", "Xvfb"):
+        if shutil.which(tool) is None:
+            print("SKIP: %s is not installed" % tool)
+            return SKIP
+    book = Book(source)
+    artefacts = os.path.join(artefacts, name)
+    shutil.rmtree(artefacts, ignore_errors=True)
+    os.makedirs(artefacts)
+    folder = tempfile.mkdtemp(prefix="quillmoor-keys-")
+    # An X server of the test's own (Xvfb picks a free display), so that these tests run
+    # beside the others.
+    server = Server(1024, 768, 96)
+    os.environ["DISPLAY"] = server.display
+    try:
+        result = SCENARIOS[name](os.path.abspath(program), book, folder, artefacts)
+    except Failure as e:
+        print("FAIL (%s): %s" % (name, e))
+        print("screenshots in", artefacts)
+        return 1
+    finally:
+        server.stop()
+        shutil.rmtree(folder, ignore_errors=True)
+    if result == SKIP:
+        return SKIP
+    print("PASS (%s); screenshots in %s" % (name, artefacts))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
