@@ -24,6 +24,10 @@ LRESULT CALLBACK editFieldProc(HWND field, UINT message, WPARAM wParam, LPARAM l
     return g_platform->editProc(field, message, wParam, lParam);
 }
 
+LRESULT CALLBACK buttonControlProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam) {
+    return g_platform->buttonProc(button, message, wParam, lParam);
+}
+
 RECT toRECT(const Rect& r) {
     return RECT{r.left, r.top, r.right, r.bottom};
 }
@@ -97,6 +101,7 @@ LRESULT Win32Platform::windowProc(HWND window, UINT message, WPARAM wParam, LPAR
         events_->onPaint();
         // A paint that drew nothing still validates the window, or it would come again.
         ValidateRect(window, nullptr);
+        drawFieldRing();
         if (--paintDepth_ == 0 && paintListener_ != nullptr) {
             paintListener_(paintContext_);
         }
@@ -151,7 +156,7 @@ LRESULT Win32Platform::windowProc(HWND window, UINT message, WPARAM wParam, LPAR
         return 0;
     }
     case WM_KEYDOWN:
-        if (events_->onKeyDown(static_cast<int32_t>(wParam))) {
+        if (events_->onKeyDown(static_cast<int32_t>(wParam) | keyModifiers())) {
             return 0;
         }
         break;
@@ -187,9 +192,12 @@ LRESULT Win32Platform::editProc(HWND field, UINT message, WPARAM wParam, LPARAM 
     }
     if (message == WM_KEYDOWN && events_ != nullptr) {
         auto id = static_cast<int32_t>(GetWindowLongPtrA(field, GWLP_ID));
-        if (events_->onEditKey(id, static_cast<int32_t>(wParam))) {
+        if (events_->onEditKey(id, static_cast<int32_t>(wParam) | keyModifiers())) {
             return 0;
         }
+    }
+    if (message == WM_SETFOCUS || message == WM_KILLFOCUS) {
+        invalidateRing(field);
     }
     if (message == WM_PAINT || message == WM_NCPAINT) {
         // The field's one-pixel border in the look's black, over the frame that the system
@@ -242,17 +250,25 @@ Handle Win32Platform::handleOf(HWND control) const {
 
 bool Win32Platform::routeKeyToPage(const MSG& message) {
     // A button that has the focus (an icon clicked last, a hotword) would swallow the page's
-    // scroll keys; they are the main window's, as if it had the focus. An answer field keeps
-    // its keys: it hands Up and Down to the page itself.
+    // keys; they are the main window's, as if it had the focus. An answer field keeps its
+    // keys: it hands the page's to the page itself.
     if (events_ == nullptr || window_ == nullptr || message.hwnd == window_ ||
         GetParent(message.hwnd) != window_) {
         return false;
     }
     Handle handle = handleOf(message.hwnd);
-    if (handle != 0 && kinds_[handle - 1] == ControlKind::EditField) {
+    if (handle == 0 || kinds_[handle - 1] == ControlKind::EditField) {
         return false;
     }
-    return events_->onKeyDown(static_cast<int32_t>(message.wParam));
+    int32_t modifiers = keyModifiers();
+    if ((message.wParam == VK_RETURN || message.wParam == VK_SPACE) &&
+        (modifiers & kKeyControl) == 0) {
+        // The button that has the focus is pressed, whichever way it got the focus (a
+        // mouse click gives it too): exactly as a click.
+        SendMessageA(message.hwnd, BM_CLICK, 0, 0);
+        return true;
+    }
+    return events_->onKeyDown(static_cast<int32_t>(message.wParam) | modifiers);
 }
 
 void Win32Platform::drawIconButton(Handle handle, const DRAWITEMSTRUCT& item) {
@@ -262,7 +278,9 @@ void Win32Platform::drawIconButton(Handle handle, const DRAWITEMSTRUCT& item) {
     bool enabled = (item.itemState & ODS_DISABLED) == 0;
     look::Fill fills[look::kMaxFills];
     fillLook(dc, fills, look::pushButtonFills(r, pressed, fills));
-    HBITMAP picture = bitmap(images_[handle - 1]);
+    // At the zoom's scale, stretched once with the smooth filter.
+    HBITMAP picture =
+        imageScale_ != 100 ? scaledImage(images_[handle - 1]) : bitmap(images_[handle - 1]);
     BITMAP info{};
     if (picture == nullptr || GetObjectA(picture, sizeof info, &info) == 0) {
         return;
@@ -521,7 +539,17 @@ void Win32Platform::drawBitmap(Surface surface, Handle handle, int32_t x, int32_
     }
     HDC memory = CreateCompatibleDC(dc);
     HGDIOBJ previous = SelectObject(memory, bitmap(handle));
-    BitBlt(dc, x, y, width, height, memory, 0, 0, SRCCOPY);
+    Size own{0, 0};
+    if (bitmapSize(handle, &own) && (own.width != width || own.height != height)) {
+        // Another size than its own (the zoom, a screen of more than 96 dpi): stretched
+        // with the smooth filter.
+        int oldMode = SetStretchBltMode(dc, HALFTONE);
+        SetBrushOrgEx(dc, 0, 0, nullptr);
+        StretchBlt(dc, x, y, width, height, memory, 0, 0, own.width, own.height, SRCCOPY);
+        SetStretchBltMode(dc, oldMode);
+    } else {
+        BitBlt(dc, x, y, width, height, memory, 0, 0, SRCCOPY);
+    }
     SelectObject(memory, previous);
     DeleteDC(memory);
 }
@@ -530,6 +558,10 @@ void Win32Platform::deleteBitmap(Handle handle) {
     if (HBITMAP b = bitmap(handle)) {
         DeleteObject(b);
         bitmaps_[handle - 1] = nullptr;
+        if (scaledImages_[handle - 1] != nullptr) {
+            DeleteObject(scaledImages_[handle - 1]);
+            scaledImages_[handle - 1] = nullptr;
+        }
     }
 }
 
@@ -537,7 +569,8 @@ void Win32Platform::deleteBitmap(Handle handle) {
 
 Handle Win32Platform::createControl(ControlKind kind, int32_t id, const char* text, Rect area) {
     const char* className = "button";
-    DWORD style = WS_CHILD | WS_VISIBLE;
+    // Every control is a stop of the keyboard's Tab, in the order the core gives it.
+    DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
     switch (kind) {
     case ControlKind::EditField:
         className = "EDIT";
@@ -587,10 +620,9 @@ Handle Win32Platform::createControl(ControlKind kind, int32_t id, const char* te
     kinds_[slot] = kind;
     images_[slot] = 0;
     editProcs_[slot] = nullptr;
-    if (kind == ControlKind::EditField) {
-        editProcs_[slot] = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrA(created, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(editFieldProc)));
-    }
+    WNDPROC subclass = kind == ControlKind::EditField ? editFieldProc : buttonControlProc;
+    editProcs_[slot] = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(created, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(subclass)));
     return slot + 1;
 }
 

@@ -25,6 +25,7 @@ class Win32Platform final : public Platform {
     int runMessageLoop();
     LRESULT windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT editProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT buttonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam);
 
     void setEventSink(WindowEvents* events) override { events_ = events; }
     void messageBox(const char* text, const char* caption) override;
@@ -34,6 +35,7 @@ class Win32Platform final : public Platform {
     bool createMainWindow(const char* title, Rect frame, const char* menuTitle,
                           const MenuItem* menu, int32_t menuCount) override;
     void showMainWindow() override;
+    void resizeMainWindow(Size frame) override;
     Rect clientRect() override;
     void invalidate() override;
     void update() override;
@@ -65,6 +67,9 @@ class Win32Platform final : public Platform {
     void setCheck(Handle control, bool checked) override;
     bool getCheck(Handle control) override;
     void setButtonImage(Handle control, Handle bitmap) override;
+    void setImageScale(int32_t percent) override;
+    void clickControl(Handle control) override;
+    void showFocusRing(bool shown) override;
     uint32_t lastError() override { return lastError_; }
     void setScrollInfo(const ScrollInfo& info, uint32_t mask, bool redraw) override;
     ScrollInfo getScrollInfo() override;
@@ -82,6 +87,9 @@ class Win32Platform final : public Platform {
     void closeStateFile() override;
     bool raiseRunningCopy(const char* className) override;
     void osVersion(int32_t* major, int32_t* minor) override;
+    // %APPDATA%\quillmoor\settings.ini (the folder is made when it is first written).
+    int32_t readSettings(char* buffer, int32_t size) override;
+    bool writeSettings(const char* text, int32_t length) override;
 
   private:
     static constexpr int32_t kMaxControls = 1024;
@@ -90,9 +98,20 @@ class Win32Platform final : public Platform {
 
     HDC surfaceDC(Surface surface);
     Handle handleOf(HWND control) const;
-    // Hands a scroll key pressed on a page button to the page; true when the page used it.
+    // The keys of the window's buttons, as a dialog's navigation takes them: Return and
+    // Space press the focused button; Tab, Shift+Tab and the scroll and zoom keys go to
+    // the core, as if the main window had the focus (an answer field keeps its keys: it
+    // filters them itself). True when the key was used (the button does not see it).
     bool routeKeyToPage(const MSG& message);
     void drawIconButton(Handle handle, const DRAWITEMSTRUCT& item);
+    // The modifier flags held now, for the core's key codes.
+    static int32_t keyModifiers();
+    // The focus ring around the focused control, once the keyboard has moved the focus.
+    void drawButtonRing(HWND button);
+    void drawFieldRing();
+    void invalidateRing(HWND control);
+    // The picture an icon button shows at the image scale; made once per picture.
+    HBITMAP scaledImage(Handle image);
     HWND controlWindow(Handle control) const;
     HFONT font(Handle font) const;
     HBITMAP bitmap(Handle bitmap) const;
@@ -126,6 +145,9 @@ class Win32Platform final : public Platform {
     void* paintContext_ = nullptr;
     int32_t paintDepth_ = 0; // wheel turn not yet worth a notch
     WNDPROC editProcs_[kMaxControls] = {};
+    bool ringShown_ = false;
+    int32_t imageScale_ = 100;
+    HBITMAP scaledImages_[kMaxBitmaps] = {}; // by the source picture's handle
     HFONT fonts_[kMaxFonts] = {};
     HBITMAP bitmaps_[kMaxBitmaps] = {};
     int32_t nextBitmap_ = 0;
