@@ -29,4 +29,7 @@ echo "test-windows: the zip's bookc.exe checked the book"
 xvfb-run -a -s "-screen 0 1024x768x24" python3 tests/wine/e2e.py \
   "$program/quillmoor.exe" build/tools/bookc/bookc book/quillmoor.book \
   build-win/e2e-artefacts build/platform/sdl/quillmoor-render 2>&1 | tr -d '\r' | grep -v '^ALSA lib'
+# Keyboard play: the same walk as the desktop program's, on an X server of its own.
+python3 tests/wine/keys_e2e.py build-win/platform/win32/quillmoor.exe build/tools/bookc/bookc \
+  book/quillmoor.book build-win/e2e-artefacts 2>&1 | tr -d '\r' | grep -v '^ALSA lib'
 wineserver -k 2>/dev/null || true

@@ -1,0 +1,231 @@
+#!/usr/bin/env python3
+"""Keyboard play on the Windows program under Wine: the walk of the desktop program's
+keys test. From the book-information screen to a page three choices on with keys only
+(Shift+Tab, Tab, Return), the focus ring checked in the screenshots; then an answer page:
+Page Down and Page Up in the answer field scroll the page, the answer is typed and
+entered. The saved-state file tells where each walk ended.
+
+Usage: keys_e2e.py QUILLMOOR_EXE BOOKC BOOK ARTEFACT_DIR
+Starts an X server of its own; uses $WINEPREFIX when it is set, else a fresh prefix.
+"""
+
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+EXE, BOOKC, BOOK, ARTEFACTS = (os.path.abspath(a) for a in sys.argv[1:5])
+ARTEFACTS = os.path.join(ARTEFACTS, "keys")
+os.makedirs(ARTEFACTS, exist_ok=True)
+failures = []
+passed = 0
+
+
+def check(condition, what):
+    global passed
+    if condition:
+        passed += 1
+        print("ok:", what)
+    else:
+        failures.append(what)
+        print("FAILED:", what)
+    return condition
+
+
+def run(*args, **kw):
+    return subprocess.run(args, capture_output=True, text=True, **kw)
+
+
+class Screen:
+    def __init__(self, name):
+        png = os.path.join(ARTEFACTS, name + ".png")
+        run("import", "-window", "root", png)
+        self.data = subprocess.run(["convert", png, "-depth", "8", "rgb:-"],
+                                   capture_output=True).stdout
+        self.width = int(run("identify", "-format", "%w", png).stdout)
+
+    def black(self, x, y):
+        i = (y * self.width + x) * 3
+        return self.data[i:i + 3] == b"\0\0\0"
+
+    def dark(self, x, y):
+        i = (y * self.width + x) * 3
+        return sum(self.data[i:i + 3]) < 450
+
+
+def geometry():
+    for line in run("xwininfo", "-root", "-tree").stdout.splitlines():
+        m = re.search(r'"Quillmoor".*?(\d+)x(\d+)\+(-?\d+)\+(-?\d+)', line)
+        if m:
+            w, h, x, y = map(int, m.groups())
+            return x, y, w, h
+    return None
+
+
+def wait_window(seconds=40):
+    end = time.time() + seconds
+    while time.time() < end:
+        g = geometry()
+        if g:
+            return g
+        time.sleep(0.3)
+    return None
+
+
+def heading(s, g):
+    """A dark band across the top of the page."""
+    x, y, w, h = g
+    for row in range(y, y + 60):
+        if sum(1 for c in range(x + 4, x + w - 24, 4) if s.dark(c, row)) > (w - 28) / 4 * 0.9:
+            return True
+    return False
+
+
+def ring(s, g, top, bottom):
+    """A black edge three pixels thick (the ring and a hotword's border, or the ring
+    inside an icon) and 30 long, between client rows top and bottom."""
+    x, y, w, h = g
+    for row in range(y + top, y + bottom):
+        run_length = 0
+        for col in range(x + 2, x + w - 20):
+            if s.black(col, row) and s.black(col, row + 1):
+                run_length += 1
+                if run_length >= 30:
+                    return True
+            else:
+                run_length = 0
+    return False
+
+
+def keys(*names):
+    for k in names:
+        run("xdotool", "key", "--delay", "80", k)
+        time.sleep(0.6)
+
+
+def first_target(paragraph):
+    out = run(BOOKC, "page", BOOK, str(paragraph)).stdout
+    m = re.search(r"#0 \w id=5000 (?:\S+ )*?target=(\d+)", out)
+    return int(m.group(1)) if m else None
+
+
+def record_paragraph(game):
+    path = os.path.join(game, "Tavrel3Quillmoor.dat")
+    data = open(path, "rb").read() if os.path.exists(path) else b""
+    return struct.unpack_from("<h", data, 0)[0] if len(data) >= 2 else None
+
+
+def answer_field():
+    text = open(BOOK, encoding="utf-8").read()
+    for m in re.finditer(r"@paragraph (\d+)\n((?:(?!@paragraph).)*)", text, re.S):
+        a = re.search(r"<S \(([^)]*)\) (\d+)", m.group(2))
+        if a:
+            return int(m.group(1)), a.group(1), int(a.group(2)) + 1
+    return None
+
+
+def start(game, env):
+    program = subprocess.Popen(["wine", EXE], cwd=game, env=env, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    return program, wait_window()
+
+
+def leave(program):
+    keys("alt+m", "e")
+    try:
+        return program.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        program.kill()
+        return None
+
+
+def walk(game, env):
+    program, g = start(game, env)
+    if not check(g is not None, "the program shows its window"):
+        program.kill()
+        return
+    x, y, w, h = g
+    time.sleep(5)  # presents, title, the book information
+    keys("shift+Tab")
+    s = Screen("1-next-focused")
+    check(ring(s, g, h - 25, h - 1), "Shift+Tab puts a ring on the Next icon")
+    keys("Return")
+    s = Screen("2-beginning")
+    check(heading(s, g), "Return on Next opens paragraph 2")
+    keys("End", "Tab")
+    s = Screen("3-hotword-focused")
+    check(ring(s, g, 20, h - 30), "Tab puts a ring around the page's hotword")
+    expected = [2, first_target(2)]
+    keys("Return")
+    check(heading(Screen("4-choice-1"), g), "Return on the hotword opens a page")
+    for n in (2, 3):
+        keys("shift+Tab", "Tab")
+        check(ring(Screen("%d-choice-%d-focused" % (n + 3, n)), g, 20, h - 30),
+              "Shift+Tab, Tab puts the ring on page %s's first hotword" % expected[-1])
+        expected.append(first_target(expected[-1]))
+        keys("Return")
+    check(leave(program) == 0, "Exit from the menu by its keys ends the program")
+    check(None not in expected and record_paragraph(game) == expected[-1],
+          "three choices by keys lead to paragraph %s (%s)" % (record_paragraph(game), expected))
+
+
+def answer(game, env):
+    field = answer_field()
+    if not check(field is not None, "the book has an answer field"):
+        return
+    page, text, target = field
+    state = bytearray(72)
+    struct.pack_into("<hB", state, 0, page, 0)
+    struct.pack_into("<I", state, 28, 84)
+    with open(os.path.join(game, "Tavrel3Quillmoor.dat"), "wb") as f:
+        f.write(state)
+    program, g = start(game, env)
+    if not check(g is not None, "the program shows the answer page"):
+        program.kill()
+        return
+    time.sleep(2)
+    check(heading(Screen("8-answer-page"), g), "the answer page shows its heading")
+    keys("Next")
+    check(not heading(Screen("9-page-down"), g), "Page Down in the answer field scrolls the page")
+    keys("Prior")
+    check(heading(Screen("10-page-up"), g), "Page Up in the answer field scrolls back")
+    run("xdotool", "type", "--delay", "80", text)
+    keys("Return")
+    Screen("11-answered")
+    check(leave(program) == 0, "Exit ends the program after the answer")
+    check(record_paragraph(game) == target, "the typed answer leads to paragraph %s (expected %s)"
+          % (record_paragraph(game), target))
+
+
+def main():
+    work = tempfile.mkdtemp(prefix="quillmoor-wine-keys-")
+    # A screen 600 high: the window is too short for the whole answer page.
+    server = subprocess.Popen(["Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0",
+                               "800x600x24"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    display = ":" + server.stdout.readline().decode().strip()
+    env = dict(os.environ, DISPLAY=display, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+    os.environ["DISPLAY"] = display
+    if "WINEPREFIX" not in env:
+        env["WINEPREFIX"] = os.path.join(work, "prefix")
+        run("wineboot", "-i", env=env)
+    try:
+        for name, scenario in (("walk", walk), ("answer", answer)):
+            game = os.path.join(work, name)
+            os.makedirs(game)
+            scenario(game, env)
+    finally:
+        run("wineserver", "-k", env=env)
+        server.terminate()
+        server.wait()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+try:
+    main()
+finally:
+    print("%d passed, %d failed" % (passed, len(failures)))
+sys.exit(1 if failures else 0)
