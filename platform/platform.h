@@ -137,6 +137,10 @@ public:
     virtual void onDrawItem(int32_t id, Surface surface, Rect area) = 0;
     // The user proposes a new window rectangle; the core may change it.
     virtual void onSizing(Rect* proposed) = 0;
+    // The window is now on a screen of another resolution (a per-monitor dpi change): the
+    // fonts, pictures and icon bar follow it. The backend then gives the window the size
+    // the system proposes for it.
+    virtual void onDpiChanged(int32_t dpi) = 0;
     virtual void onDestroy() = 0;
 
 protected:

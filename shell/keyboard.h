@@ -83,8 +83,13 @@ int32_t effectiveDpi(Reader& r);
 int32_t pictureScale(const Reader& r);
 // A picture's size at the picture scale.
 Size scaledPictureSize(const Reader& r, Size size);
-// Zooms the window: stores the zoom in the settings file, makes the fonts anew, scales
-// the pictures and the icon bar, resizes the window and lays the page out again.
+// Zooms the window: stores the zoom in the settings file, resizes the window and applies
+// the scale.
 void setZoom(Reader& r, int32_t zoom);
+// The window moved to a screen of another resolution: the scale is applied anew.
+void setScreenDpi(Reader& r, int32_t dpi);
+// Makes the fonts anew for the resolution and zoom, scales the pictures, the icon bar and
+// the default font's metrics, and lays the page out again from its top.
+void applyScale(Reader& r);
 
 } // namespace qm

@@ -345,6 +345,10 @@ void Reader::onDrawItem(int32_t id, Surface surface, Rect area) {
     }
 }
 
+void Reader::onDpiChanged(int32_t dpi) {
+    setScreenDpi(*this, dpi);
+}
+
 void Reader::onSizing(Rect* proposed) {
     if (proposed->right - proposed->left < kSizingMinimum) {
         proposed->right = proposed->left + kSizingMinimum;

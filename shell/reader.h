@@ -59,6 +59,7 @@ struct Reader final : WindowEvents {
     void onVScroll(int32_t request) override;
     void onDrawItem(int32_t id, Surface surface, Rect area) override;
     void onSizing(Rect* proposed) override;
+    void onDpiChanged(int32_t dpi) override;
     void onDestroy() override;
 };
 

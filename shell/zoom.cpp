@@ -179,12 +179,23 @@ void setZoom(Reader& r, int32_t zoom) {
     char text[kSettingsSize] = {};
     int32_t length = formatSettings(zoom, text);
     r.platform.writeSettings(text, length);
+    Size base = r.window.baseFrame;
+    r.platform.resizeMainWindow(Size{base.width * zoom / 100, base.height * zoom / 100});
+    applyScale(r);
+}
 
+void setScreenDpi(Reader& r, int32_t dpi) {
+    if (dpi <= 0 || dpi == r.window.screenDpi) {
+        return;
+    }
+    r.window.screenDpi = dpi;
+    applyScale(r);
+}
+
+void applyScale(Reader& r) {
     makePageFonts(r);
     r.window.iconBarHeight = ICON_BAR_HEIGHT * pictureScale(r) / 100;
     r.platform.setImageScale(pictureScale(r));
-    Size base = r.window.baseFrame;
-    r.platform.resizeMainWindow(Size{base.width * zoom / 100, base.height * zoom / 100});
     Rect client = r.platform.clientRect();
     r.window.clientRect = client;
     r.onSize(client.right - client.left, client.bottom - client.top); // the icon bar's height

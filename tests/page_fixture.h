@@ -43,6 +43,7 @@ struct PageSink final : WindowEvents {
         }
     }
     void onSizing(Rect*) override {}
+    void onDpiChanged(int32_t) override {}
     void onDestroy() override {}
 };
 

@@ -252,5 +252,29 @@ TEST_F(ZoomedReader, TheKeysStepTheZoomWithinTheWorkAreaAndCtrlZeroResetsIt) {
     EXPECT_EQ(r.window.zoom, 60);
 }
 
+TEST_F(ZoomedReader, AScreenOfAnotherResolutionRescalesTheWindowButKeepsTheZoom) {
+    char text[kSettingsSize];
+    formatSettings(150, text);
+    platform.setSettingsFile(text);
+    start();
+    Reader& r = *reader;
+    EXPECT_EQ(fontHeight(), -32);
+    int32_t writes = platform.countCalls(CallKind::WriteSettings);
+    int32_t resizes = platform.countCalls(CallKind::ResizeMainWindow);
+    r.onDpiChanged(192); // the window moved to a 192-dpi monitor
+    EXPECT_EQ(r.window.zoom, 150);
+    EXPECT_EQ(fontHeight(), -64); // 288 dpi
+    EXPECT_EQ(platform.imageScale(), 300);
+    EXPECT_EQ(logo().width, 675);
+    EXPECT_EQ(iconBarHeight(), 75);
+    // The system proposes the window's new size itself; the zoom file is not touched.
+    EXPECT_EQ(platform.countCalls(CallKind::WriteSettings), writes);
+    EXPECT_EQ(platform.countCalls(CallKind::ResizeMainWindow), resizes);
+    int32_t fonts = platform.countCalls(CallKind::CreateFont);
+    r.onDpiChanged(192);
+    r.onDpiChanged(0);
+    EXPECT_EQ(platform.countCalls(CallKind::CreateFont), fonts);
+}
+
 } // namespace
 } // namespace qm

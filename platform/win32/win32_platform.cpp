@@ -169,6 +169,15 @@ LRESULT Win32Platform::windowProc(HWND window, UINT message, WPARAM wParam, LPAR
     case WM_VSCROLL:
         events_->onVScroll(LOWORD(wParam));
         return 0;
+    case WM_DPICHANGED: {
+        // Per-monitor dpi: the window is now on a screen of another resolution.
+        events_->onDpiChanged(HIWORD(wParam));
+        const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(window, nullptr, suggested->left, suggested->top,
+                     suggested->right - suggested->left, suggested->bottom - suggested->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    }
     case WM_SIZING: {
         auto* proposed = reinterpret_cast<RECT*>(lParam);
         Rect r = toRect(*proposed);
@@ -348,6 +357,17 @@ int32_t Win32Platform::screenHeight() {
 }
 
 int32_t Win32Platform::screenDpi() {
+    // The resolution of the monitor the window is on, where the system knows it (Windows
+    // 10 and later); else the screen's.
+    using DpiForWindow = UINT(WINAPI*)(HWND);
+    FARPROC found = GetProcAddress(GetModuleHandleA("user32.dll"), "GetDpiForWindow");
+    if (found != nullptr && window_ != nullptr) {
+        DpiForWindow dpiForWindow = nullptr;
+        std::memcpy(&dpiForWindow, &found, sizeof dpiForWindow);
+        if (UINT dpi = dpiForWindow(window_); dpi > 0) {
+            return static_cast<int32_t>(dpi);
+        }
+    }
     HDC screen = GetDC(nullptr);
     int32_t dpi = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);

@@ -588,6 +588,9 @@ void PreviewSession::Watch::onDrawItem(int32_t id, qm::Surface surface, qm::Rect
 void PreviewSession::Watch::onSizing(qm::Rect* proposed) {
     r_.onSizing(proposed);
 }
+void PreviewSession::Watch::onDpiChanged(int32_t dpi) {
+    r_.onDpiChanged(dpi);
+}
 void PreviewSession::Watch::onDestroy() {
     r_.onDestroy();
 }

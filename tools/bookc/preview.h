@@ -125,6 +125,7 @@ class PreviewSession {
         void onVScroll(int32_t request) override;
         void onDrawItem(int32_t id, qm::Surface surface, qm::Rect area) override;
         void onSizing(qm::Rect* proposed) override;
+        void onDpiChanged(int32_t dpi) override;
         void onDestroy() override;
 
         int rebuilds = 0;

@@ -65,6 +65,7 @@ struct Events final : WindowEvents {
         }
     }
     void onSizing(Rect*) override {}
+    void onDpiChanged(int32_t) override {}
     void onDestroy() override { log.push_back("destroy"); }
 
     bool has(const std::string& entry) const {
