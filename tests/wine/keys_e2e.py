@@ -196,6 +196,19 @@ def answer(game, env):
     run("xdotool", "type", "--delay", "80", text)
     keys("Return")
     Screen("11-answered")
+    # Ctrl+Plus zooms the window: it grows, and the zoom is kept in the settings file.
+    keys("ctrl+plus")
+    zoomed = geometry()
+    Screen("12-zoomed")
+    check(zoomed is not None and zoomed[2] > g[2], "Ctrl+Plus makes the window wider (%s, %s)"
+          % (g, zoomed))
+    found = [os.path.join(d, "settings.ini") for d, _, files in
+             os.walk(os.path.join(env["WINEPREFIX"], "drive_c", "users")) if "settings.ini" in files
+             and os.path.basename(d) == "quillmoor"]
+    text_found = open(found[0]).read() if found else ""
+    check(re.search(r"^\[reader\]\s*\nzoom=110\s*$", text_found, re.M) is not None,
+          "the zoom 110 is kept in %%APPDATA%%\\quillmoor\\settings.ini (%r)" % text_found)
+    keys("ctrl+0")
     check(leave(program) == 0, "Exit ends the program after the answer")
     check(record_paragraph(game) == target, "the typed answer leads to paragraph %s (expected %s)"
           % (record_paragraph(game), target))
