@@ -662,9 +662,6 @@ void Win32Platform::destroyControl(Handle control) {
             SetFocus(window_); // the page's keys go on working when a clicked hotword goes
         }
         DestroyWindow(w);
-        if (focused) {
-            SetFocus(window_); // the main window has the keyboard again, not nobody
-        }
         controls_[control - 1] = nullptr;
         editProcs_[control - 1] = nullptr;
     }
