@@ -78,6 +78,19 @@ def read_settings(folder):
         return f.read()
 
 
+def settings_zoom_soon(folder, timeout=3.0):
+    """The zoom in the settings file, once there is one (the key may take a moment)."""
+    end = time.time() + timeout
+    while True:
+        try:
+            zoom = settings_zoom(read_settings(folder))
+        except OSError:
+            zoom = None
+        if zoom is not None or time.time() > end:
+            return zoom
+        time.sleep(0.1)
+
+
 def settings_zoom(text):
     m = re.search(r"^\[reader\]\s*$(?:.|\n)*?^zoom=(\d+)\s*$", text, re.M)
     return int(m.group(1)) if m else None
@@ -185,11 +198,19 @@ class Server:
     """An X server of its own, at a given size and resolution."""
 
     def __init__(self, width, height, dpi):
-        self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0",
-             "%dx%dx24" % (width, height), "-dpi", str(dpi)],
-            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        self.display = ":" + self.process.stdout.readline().decode().strip()
+        # Xvfb chooses a free display itself; one that loses a race for it is tried again.
+        for _ in range(5):
+            self.process = subprocess.Popen(
+                ["Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0",
+                 "%dx%dx24" % (width, height), "-dpi", str(dpi)],
+                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+            number = self.process.stdout.readline().decode().strip()
+            if number.isdigit():
+                self.display = ":" + number
+                return
+            self.process.wait()
+            time.sleep(0.5)
+        raise Failure("no X server could be started")
 
     def stop(self):
         self.process.terminate()
@@ -264,7 +285,7 @@ def proportions(program, book, folder, artefacts):
                     # Ctrl+Plus zooms, Ctrl+0 goes back; the settings file follows.
                     r.keys("ctrl+plus")
                     s2 = r.shot("zoomed-in")
-                    check(settings_zoom(read_settings(run)) == 110, "Ctrl+Plus wrote no zoom 110")
+                    check(settings_zoom_soon(run) == 110, "Ctrl+Plus wrote no zoom 110")
                     check(measure(s2)["width"] >= 350, "Ctrl+Plus did not zoom the picture")
                     r.keys("ctrl+0")
                     s3 = r.shot("zoomed-back")
@@ -312,7 +333,7 @@ def settings(program, book, folder, artefacts):
             r.shot(name + "-start", 0.6)
             r.keys("ctrl+minus")
             r.shot(name + "-zoomed-out")
-            check(settings_zoom(read_settings(run)) == 90,
+            check(settings_zoom_soon(run) == 90,
                   "%s: Ctrl+Minus did not write a sound file with zoom 90" % name)
             r.keys("alt+m", "e")
             check(r.wait_exit() == 0, "%s: Exit did not end the reader" % name)
