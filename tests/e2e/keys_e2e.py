@@ -291,6 +291,15 @@ def proportions(program, book, folder, artefacts):
                     s3 = r.shot("zoomed-back")
                     check(settings_zoom(read_settings(run)) == 100, "Ctrl+0 wrote no zoom 100")
                     check(measure(s3) == m, "Ctrl+0 did not bring back the page as it was")
+                    # The window can be made larger (as maximising does): the page and the
+                    # icon bar are laid out for the size it has.
+                    subprocess.run(["xdotool", "windowsize", r.wid, "800", "740"], check=True)
+                    time.sleep(0.8)
+                    r.window = r.geometry()
+                    s4 = r.shot("grown")
+                    check(r.window[2:] == (800, 740), "the window did not grow: %s"
+                          % (r.window[2:],))
+                    check(s4.icon_bar(), "no icon bar along the grown window's bottom")
             finally:
                 r.stop()
                 server.stop()

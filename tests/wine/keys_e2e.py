@@ -217,9 +217,16 @@ def answer(game, env):
 def main():
     work = tempfile.mkdtemp(prefix="quillmoor-wine-keys-")
     # A screen 600 high: the window is too short for the whole answer page.
-    server = subprocess.Popen(["Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0",
-                               "800x600x24"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-    display = ":" + server.stdout.readline().decode().strip()
+    for _ in range(5):  # Xvfb chooses a free display; one that loses a race tries again
+        server = subprocess.Popen(["Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen",
+                                   "0", "800x600x24"], stdout=subprocess.PIPE,
+                                  stderr=subprocess.DEVNULL)
+        number = server.stdout.readline().decode().strip()
+        if number.isdigit():
+            break
+        server.wait()
+        time.sleep(0.5)
+    display = ":" + number
     env = dict(os.environ, DISPLAY=display, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
     os.environ["DISPLAY"] = display
     if "WINEPREFIX" not in env:
