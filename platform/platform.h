@@ -206,6 +206,9 @@ public:
     virtual void showControl(Handle control, bool visible) = 0;
     virtual void moveControl(Handle control, Rect area, bool repaint) = 0;
     virtual void focusControl(Handle control) = 0;
+    // The control that has the keyboard focus now, however it got it (a click gives it on
+    // some systems); 0 for the main window itself or when the backend cannot tell.
+    virtual Handle focusedControl() const = 0;
     virtual void enableControl(Handle control, bool enabled) = 0;
     virtual void setEditLimit(Handle control, int32_t maxChars) = 0;
     // Copies at most size-1 characters and a NUL; returns the number copied.

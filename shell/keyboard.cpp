@@ -92,6 +92,24 @@ bool fieldIsBlank(Reader& r, Handle field) {
     return true;
 }
 
+// Where the platform says the focus is, when that is one of the stops (a click may have
+// put it there); the record stays as it was otherwise.
+void takePlatformFocus(Reader& r) {
+    Handle focused = r.platform.focusedControl();
+    if (focused == 0) {
+        return;
+    }
+    FocusStop stops[kMaxFocusStops];
+    int32_t n = focusOrder(r, stops, kMaxFocusStops);
+    n = n < kMaxFocusStops ? n : kMaxFocusStops;
+    for (int32_t i = 0; i < n; ++i) {
+        if (stopWindow(r, stops[i]) == focused) {
+            r.focus.current = stops[i];
+            return;
+        }
+    }
+}
+
 bool zoomKey(Reader& r, int32_t key) {
     if ((key & kKeyControl) == 0) {
         return false;
@@ -217,6 +235,9 @@ bool keyboardKey(Reader& r, int32_t key) {
         return true;
     }
     int32_t code = key & kKeyCodeMask;
+    if (code == kKeyTab || code == kKeyReturn || code == kKeySpace) {
+        takePlatformFocus(r);
+    }
     if (code == kKeyTab && (key & kKeyControl) == 0) {
         focusStop(r, nextFocusStop(r, r.focus.current, (key & kKeyShift) != 0));
         return true;

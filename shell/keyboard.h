@@ -50,7 +50,8 @@ void focusStop(Reader& r, FocusStop stop);
 // focused, otherwise to the page's first hotword if it lies in view.
 void focusNewPage(Reader& r);
 // The window's keys for focus and zoom (with their modifier flags): Tab and Shift+Tab,
-// Return and Space on a focused button, Ctrl with Plus, Minus or 0. True when used.
+// Return and Space on a focused button, Ctrl with Plus, Minus or 0. True when used. The
+// focus is taken first from where the platform says it is, when that is a stop.
 bool keyboardKey(Reader& r, int32_t key);
 // The same for a key pressed in answer field `fieldId`: Shift+Tab, and Tab in a field
 // that holds nothing but blanks, move the focus on. True when used.

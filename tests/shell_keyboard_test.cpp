@@ -117,6 +117,18 @@ TEST_F(KeyboardTest, TabWalksTheOrderScrollingEachControlIntoView) {
     EXPECT_EQ(platform.countCalls(CallKind::ShowFocusRing), 1);
 }
 
+TEST_F(KeyboardTest, TabGoesOnFromWhereAClickPutTheFocus) {
+    buildPage();
+    Reader& r = *reader;
+    focusNewPage(r);
+    platform.focusControl(icons[kIconPositionInfo]); // a click on Info gave it the focus
+    ASSERT_TRUE(keyboardKey(r, kKeyTab));
+    EXPECT_EQ(platform.focusedControl(), icons[kIconPositionPrev]); // Rtrn is disabled
+    platform.focusControl(button(west));
+    ASSERT_TRUE(keyboardKey(r, kKeyReturn));
+    EXPECT_EQ(platform.lastCall(CallKind::ClickControl)->id, west);
+}
+
 TEST_F(KeyboardTest, ReturnAndSpacePressTheFocusedButtonAsAClick) {
     buildPage();
     Reader& r = *reader;

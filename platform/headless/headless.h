@@ -181,7 +181,7 @@ class HeadlessPlatform final : public Platform {
     int32_t aliveControls() const;
     int32_t aliveBitmaps() const;
     int32_t doubleDeletes() const { return doubleDeletes_; } // deletes of dead handles
-    Handle focusedControl() const { return focus_; }
+    Handle focusedControl() const override { return focus_; }
     const ScrollModel& scrollBar() const { return scroll_; }
     const char* playingSound() const { return playing_; } // empty when silent
     bool focusRingShown() const { return focusRing_; }

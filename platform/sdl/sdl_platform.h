@@ -111,7 +111,7 @@ class SdlPlatform final : public Platform {
     // Slots in the control table: the most controls ever alive at once.
     size_t controlSlots() const { return controls_.size(); }
     bool controlInfo(Handle control, SdlControlInfo* info) const;
-    Handle focusedControl() const { return focus_; }
+    Handle focusedControl() const override { return focus_; }
     SDL_Window* window() const { return window_; }
     // A band across the top of the client area, over the page and its controls, with the
     // lines of `text` (UTF-8, at most kMaxBannerLines of them shown) in white on dark red:

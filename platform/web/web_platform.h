@@ -78,6 +78,8 @@ class WebPlatform final : public Platform {
     void showControl(Handle control, bool visible) override;
     void moveControl(Handle control, Rect area, bool repaint) override;
     void focusControl(Handle control) override;
+    // The browser's focus is its own: Tab, Return and Space stay with it.
+    Handle focusedControl() const override { return 0; }
     void enableControl(Handle control, bool enabled) override;
     void setEditLimit(Handle control, int32_t maxChars) override;
     int32_t getControlText(Handle control, char* buffer, int32_t size) override;

@@ -61,6 +61,7 @@ class Win32Platform final : public Platform {
     void showControl(Handle control, bool visible) override;
     void moveControl(Handle control, Rect area, bool repaint) override;
     void focusControl(Handle control) override;
+    Handle focusedControl() const override;
     void enableControl(Handle control, bool enabled) override;
     void setEditLimit(Handle control, int32_t maxChars) override;
     int32_t getControlText(Handle control, char* buffer, int32_t size) override;

@@ -117,6 +117,11 @@ void Win32Platform::showFocusRing(bool shown) {
     }
 }
 
+Handle Win32Platform::focusedControl() const {
+    HWND focused = GetFocus();
+    return focused != nullptr ? handleOf(focused) : 0;
+}
+
 void Win32Platform::clickControl(Handle control) {
     if (HWND w = controlWindow(control)) {
         SendMessageA(w, BM_CLICK, 0, 0); // the command arrives before this returns
