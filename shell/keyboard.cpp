@@ -218,12 +218,14 @@ void focusNewPage(Reader& r) {
         if (stopPlace(r, stop, &y, &height) && inView(r, y, height)) {
             r.focus.current = stop;
             r.platform.focusControl(stopWindow(r, stop));
+            return;
         }
-        return; // a first hotword out of view is left for Tab to bring in
+        break; // a first hotword out of view is left for Tab to bring in
     }
-    // A page without answers or hotwords: an icon that had the focus (Next, pressed with
-    // the keyboard) keeps it while it stays enabled.
-    for (int32_t i = 0; i < n; ++i) {
+    // No answer field and no hotword in view: the focus stays where it is, on an icon
+    // that stays enabled (Next, pressed with the keyboard), and Tab goes on from there.
+    takePlatformFocus(r);
+    for (int32_t i = 0; i < n && r.focus.current.kind == kFocusNone; ++i) {
         if (before.kind == kFocusIcon && sameStop(stops[i], before)) {
             r.focus.current = before;
         }

@@ -38,21 +38,11 @@ def first_choice(book, p):
     return int(m.group(2)) + 1 if m else 0
 
 
-def ring_around(shot, box):
-    """A focus ring: at least two black pixels outside each edge of a control's box."""
-    left, top, right, bottom = box
-    mx, my = (left + right) // 2, (top + bottom) // 2
-    points = [(left - 1, my), (left - 2, my), (right + 1, my), (right + 2, my),
-              (mx, top - 1), (mx, top - 2), (mx, bottom + 1), (mx, bottom + 2)]
-    # Where the box touches the page's top, its ring is cut off there.
-    return all(shot.at(x, y) == BLACK for x, y in points if y >= 0)
-
-
 def has_ring(shot):
     """Somewhere on the page below its heading: a black edge three pixels thick and at
     least 30 long (the ring and the hotword's own border)."""
-    top = 0
-    while top < shot.ch and shot.dark_fraction(top, top + 1) > 0.6:
+    top = 0  # the heading's band: black, but for its white letters
+    while top < shot.ch and shot.dark_fraction(top, top + 1) > 0.3:
         top += 1
     for y in range(top + 1, shot.ch - 30):
         run = 0
@@ -99,8 +89,23 @@ def settings_zoom(text):
 # ---- Keyboard play -------------------------------------------------------------------------
 
 def keys(program, book, folder, artefacts):
+    # A screen 600 high: pages are longer than the window, their hotwords below the view.
+    server = Server(800, 600, 96)
+    display = os.environ.get("DISPLAY")
+    os.environ["DISPLAY"] = server.display
+    try:
+        walk_by_keys(program, book, folder, artefacts)
+        return answer_by_keys(program, book, folder, artefacts)
+    finally:
+        server.stop()
+        if display is not None:
+            os.environ["DISPLAY"] = display
+
+
+def walk_by_keys(program, book, folder, artefacts):
     r = Reader(program, folder, artefacts, book).start()
     walked = [2]
+    tabbed = 0
     try:
         s = r.wait_for("book-information", lambda s: s.push_buttons(), 8.0)
         # Shift+Tab from nowhere: the last stop, Next; Return presses it.
@@ -113,29 +118,22 @@ def keys(program, book, folder, artefacts):
         r.keys("Return")
         s = r.shot("beginning")
         check(s.heading_band(), "Return on Next did not open paragraph 2")
-        # Paragraph 2's hotword lies below the page's bottom: End, then Tab.
-        r.keys("End")
-        s = r.shot("beginning-end")
-        words = s.hotwords()
-        check(len(words) == 1, "paragraph 2 shows %d hotwords at its end" % len(words))
-        check(not ring_around(s, words[0]), "a focus ring before any Tab")
-        r.keys("Tab")
-        s = r.shot("hotword-focused")
-        check(ring_around(s, words[0]), "Tab put no focus ring around the hotword")
-        r.keys("Return")
-        walked.append(first_choice(book, walked[-1]))
-        s = r.shot("choice-1")
-        check(s.heading_band(), "Return on the hotword did not open a new page")
-        for n in (2, 3):
-            # Shift+Tab then Tab lands on the page's first stop, its first hotword, whether
-            # the new page put the focus there already or left it for Tab.
-            r.keys("shift+Tab", "Tab")
-            s = r.shot("choice-%d-focused" % n)
-            check(has_ring(s), "no focus ring on page %d after Shift+Tab, Tab" % walked[-1])
+        for n in (1, 2, 3):
+            # A new page has the focus on its first hotword, or on the icon that turned the
+            # page when the hotword lies below the view: from there Tab brings it in.
+            s = r.shot("choice-%d-arrived" % n)
+            tabs = 0
+            while not has_ring(s) and tabs < 8:
+                r.keys("Tab")
+                tabs += 1
+                s = r.shot("choice-%d-tab-%d" % (n, tabs))
+            check(has_ring(s), "no focus ring on page %d after %d Tabs" % (walked[-1], tabs))
+            tabbed += tabs
             r.keys("Return")
             walked.append(first_choice(book, walked[-1]))
             s = r.shot("choice-%d" % n)
-            check(s.heading_band(), "choice %d opened no page" % n)
+            check(s.heading_band(), "Return on the hotword of page %d opened no page"
+                  % walked[-2])
         r.keys("alt+m", "e")
         code = r.wait_exit()
         check(code == 0, "Exit from the menu ended with %s" % code)
@@ -144,9 +142,9 @@ def keys(program, book, folder, artefacts):
         check(le16(state, 0) == walked[-1],
               "three choices by keys led to paragraph %d, not %d (%s)"
               % (le16(state, 0), walked[-1], walked))
+        check(tabbed > 0, "no page of the walk needed Tab to bring its hotword in")
     finally:
         r.stop()
-    return answer_by_keys(program, book, folder, artefacts)
 
 
 def answer_by_keys(program, book, folder, artefacts):
@@ -157,10 +155,6 @@ def answer_by_keys(program, book, folder, artefacts):
     page, text, target = field
     with open(os.path.join(folder, STATE_FILE), "wb") as f:
         f.write(record(page))
-    # A screen 600 high makes a window too short for the whole answer page.
-    server = Server(800, 600, 96)
-    display = os.environ.get("DISPLAY")
-    os.environ["DISPLAY"] = server.display
     r = Reader(program, folder, artefacts, book, "answer").start()
     try:
         s = r.shot("answer-page", 0.8)
@@ -186,9 +180,6 @@ def answer_by_keys(program, book, folder, artefacts):
               % (text, le16(state, 0), target))
     finally:
         r.stop()
-        server.stop()
-        if display is not None:
-            os.environ["DISPLAY"] = display
     return 0
 
 

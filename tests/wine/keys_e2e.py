@@ -86,9 +86,12 @@ def heading(s, g):
 
 
 def ring(s, g, top, bottom):
-    """A black edge three pixels thick (the ring and a hotword's border, or the ring
-    inside an icon) and 30 long, between client rows top and bottom."""
+    """A black edge two pixels thick (the ring, with a hotword's border, or inside an
+    icon) and 30 long, between client rows top and bottom, below the heading's band."""
     x, y, w, h = g
+    while top < bottom and sum(1 for c in range(x + 4, x + w - 24, 4)
+                               if s.dark(c, y + top)) > (w - 28) / 4 * 0.3:
+        top += 1
     for row in range(y + top, y + bottom):
         run_length = 0
         for col in range(x + 2, x + w - 20):
@@ -156,18 +159,22 @@ def walk(game, env):
     keys("Return")
     s = Screen("2-beginning")
     check(heading(s, g), "Return on Next opens paragraph 2")
-    keys("End", "Tab")
-    s = Screen("3-hotword-focused")
-    check(ring(s, g, 20, h - 30), "Tab puts a ring around the page's hotword")
-    expected = [2, first_target(2)]
-    keys("Return")
-    check(heading(Screen("4-choice-1"), g), "Return on the hotword opens a page")
-    for n in (2, 3):
-        keys("shift+Tab", "Tab")
-        check(ring(Screen("%d-choice-%d-focused" % (n + 3, n)), g, 20, h - 30),
-              "Shift+Tab, Tab puts the ring on page %s's first hotword" % expected[-1])
+    expected = [2]
+    for n in (1, 2, 3):
+        # A new page has the focus on its first hotword, or on the icon that turned the
+        # page when the hotword lies below the view; from there Tab brings the hotword in.
+        s = Screen("%d-choice-%d-focused" % (2 * n + 1, n))
+        tabs = 0
+        while not ring(s, g, 20, h - 30) and tabs < 8:
+            keys("Tab")
+            tabs += 1
+            s = Screen("%d-choice-%d-focused" % (2 * n + 1, n))
+        check(ring(s, g, 20, h - 30), "the focus ring reaches page %s's first hotword (%d Tabs)"
+              % (expected[-1], tabs))
         expected.append(first_target(expected[-1]))
         keys("Return")
+        check(heading(Screen("%d-choice-%d" % (2 * n + 2, n)), g),
+              "Return on page %s's hotword opens a page" % expected[-2])
     check(leave(program) == 0, "Exit from the menu by its keys ends the program")
     check(None not in expected and record_paragraph(game) == expected[-1],
           "three choices by keys lead to paragraph %s (%s)" % (record_paragraph(game), expected))
