@@ -139,6 +139,12 @@ const FaultCase kFaults[] = {
       "19: warning: sound row 2 (MOOR_WIND) is marked unused, but it is played",
       "20: warning: sound row 3 (BELL_TOLL) is not used: no page plays it (end its row with "
       "`unused` to keep it)"}},
+    {"unshipped",
+     false,
+     {"14: warning: picture row 1 (bitmap 1507) is no picture the reader ships: the page shows "
+      "nothing in its place (docs/book-format.md lists the pictures)",
+      "16: warning: sound row 1 (MOOR_WINDS) is no sound the reader ships: nothing is heard "
+      "(docs/book-format.md lists the sounds)"}},
     {"else",
      false,
      {"18: paragraph 2: warning: <o (%0 = 1)>: no <O> comes before it in the paragraph, so it is "
@@ -170,7 +176,7 @@ TEST(BookcCheck, TheMenusPagesMustHaveText) {
     ASSERT_TRUE(bookc::compileBook(
         "t.book",
         "@title T\n@copyright C\n@language L\n@author A\n@logo 0\n@description D\n"
-        "@title-picture 0\n@website W\n@contact X\n@support Y\n@picture 0 1 2 3\n"
+        "@title-picture 0\n@website W\n@contact X\n@support Y\n@picture 0 1100 2 3\n"
         "@paragraph 4\nThe task. <G>\n",
         book, diags))
         << joined(diags);
@@ -189,7 +195,7 @@ TEST(BookcCheck, ALongCommandIsShortenedInTheDiagnostic) {
     ASSERT_TRUE(bookc::compileBook(
         "t.book",
         "@title T\n@copyright C\n@language L\n@author A\n@logo 0\n@description D\n"
-        "@title-picture 0\n@website W\n@contact X\n@support Y\n@picture 0 1 2 3\n"
+        "@title-picture 0\n@website W\n@contact X\n@support Y\n@picture 0 1100 2 3\n"
         "@paragraphs 5\n@paragraph 3\nR <G>\n@paragraph 4\nO <G>\n@paragraph 5\nC <G>\n"
         "@paragraph 2\n<M \"A label that is rather long, much longer than sixty characters\" 40> "
         "<G>\n",

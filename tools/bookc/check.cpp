@@ -9,6 +9,7 @@
 
 #include "platform/headless/headless.h"
 #include "shell/reader.h"
+#include "tools/bookc/catalogue.h"
 #include "tools/bookc/preview.h"
 #include "tools/bookc/story.h"
 
@@ -286,12 +287,23 @@ class Checker {
                                std::to_string(book_.pictures[row].bitmapId) + ")";
             unusedRow(book_.pictureLines[row], what, used, book_.pictureMarkedUnused[row],
                       "no page shows it", "is shown");
+            // The reader finds no such bitmap among its resources and shows nothing.
+            if (shippedPicture(book_.pictures[row].bitmapId) == nullptr) {
+                warning(book_.pictureLines[row], 0,
+                        what + " is no picture the reader ships: the page shows nothing in its "
+                               "place (docs/book-format.md lists the pictures)");
+            }
         }
         for (size_t row = 0; row < book_.sounds.size(); ++row) {
             bool used = model_.soundsUsed.count(static_cast<int16_t>(row)) != 0;
             std::string what = "sound row " + std::to_string(row) + " (" + book_.sounds[row] + ")";
             unusedRow(book_.soundLines[row], what, used, book_.soundMarkedUnused[row],
                       "no page plays it", "is played");
+            if (shippedSound(book_.sounds[row]) == nullptr) {
+                warning(book_.soundLines[row], 0,
+                        what + " is no sound the reader ships: nothing is heard "
+                               "(docs/book-format.md lists the sounds)");
+            }
         }
     }
 
