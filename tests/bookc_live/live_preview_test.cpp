@@ -186,6 +186,36 @@ TEST_F(Live, ACompileErrorKeepsTheLastGoodBook) {
     EXPECT_EQ(heading(), "Mended");
 }
 
+TEST_F(Live, AnErrorOnlyTheCheckFindsIsInTheTitleAndTheBanner) {
+    // The book compiles, but a choice leads outside the paragraph table: it is taken (the
+    // author goes on writing), and the title and the banner name the error until it is gone.
+    write(book("First", "@paragraph 10\n<M \"Far\" 99> <G>\n"));
+    ASSERT_TRUE(preview->start(2)) << log.str();
+    platform->pump();
+    EXPECT_EQ(title(), "1 error: Live - preview of " + path);
+    EXPECT_EQ(platform->banner(), "The book has 1 error; it is shown as it stands.\n"
+                                  "line 21: paragraph 10: <M \"Far\" 99> leads to paragraph 100 "
+                                  "(index 99), outside the paragraph table (1 to 12)\n");
+
+    write(book("Second"));
+    EXPECT_EQ(preview->poll(), bookc::LivePreview::Reload::Reloaded) << log.str();
+    platform->pump();
+    EXPECT_EQ(heading(), "Second");
+    EXPECT_EQ(title(), "Live - preview of " + path);
+    EXPECT_EQ(platform->banner(), "");
+
+    write(book("Third", "@paragraph 10\n<M \"Far\" 99> <M \"Farther\" 98> <G>\n"));
+    EXPECT_EQ(preview->poll(), bookc::LivePreview::Reload::Reloaded) << log.str();
+    platform->pump();
+    EXPECT_EQ(heading(), "Third");
+    EXPECT_EQ(title(), "2 errors: Live - preview of " + path);
+    EXPECT_NE(platform->banner().find("The book has 2 errors; it is shown as it stands."),
+              std::string::npos)
+        << platform->banner();
+    EXPECT_NE(log.str().find("-- " + path + " compiled, with 2 errors"), std::string::npos)
+        << log.str();
+}
+
 TEST_F(Live, TheCheckSpeaksOnEachCompile) {
     write(book("First", "@paragraph 10\nNothing leads here. <G>\n"));
     ASSERT_TRUE(preview->start(2)) << log.str();

@@ -31,6 +31,18 @@ bool stamp(const std::string& path, std::filesystem::file_time_type& time, uintm
     return !error;
 }
 
+int errorCount(const std::vector<Diagnostic>& findings) {
+    int count = 0;
+    for (const Diagnostic& d : findings) {
+        count += d.warning ? 0 : 1;
+    }
+    return count;
+}
+
+std::string errorsText(int count) {
+    return count == 1 ? "1 error" : std::to_string(count) + " errors";
+}
+
 } // namespace
 
 LivePreview::LivePreview(std::string path, qm::SdlPlatform& platform, std::ostream& log)
@@ -64,7 +76,7 @@ bool LivePreview::start(int16_t p) {
         log_ << path_ << ": the window cannot be made\n";
         return false;
     }
-    showTitle("");
+    showErrors(findings, false);
     return true;
 }
 
@@ -83,52 +95,20 @@ LivePreview::Reload LivePreview::reload() {
     CompiledBook next;
     std::vector<Diagnostic> findings = diagnoseBookFile(path_, next, true);
     bool ok = next.complete;
-    log_ << "-- " << path_ << (ok ? " compiled" : " has errors: the last good book stays") << '\n';
+    int errors = errorCount(findings);
+    log_ << "-- " << path_;
+    if (!ok) {
+        log_ << " has errors: the last good book stays\n";
+    } else if (errors > 0) {
+        log_ << " compiled, with " << errorsText(errors) << " that the check found\n";
+    } else {
+        log_ << " compiled\n";
+    }
     log_ << findingsText(findings);
     if (!ok) {
-        int count = 0;
-        for (const Diagnostic& d : findings) {
-            count += d.warning ? 0 : 1;
-        }
-        std::string errors = count == 1 ? "1 error" : std::to_string(count) + " errors";
-        showTitle(errors + ", the last good book is shown: ");
-        // The banner: what is wrong, the first errors (the terminal has them all).
-        std::ostringstream banner;
-        banner << "The book has " << errors << "; the last good book is shown.\n";
-        int shown = 0;
-        std::ostringstream box;
-        for (const Diagnostic& d : findings) {
-            if (d.warning) {
-                continue;
-            }
-            if (shown < kShownErrors) {
-                box << d.toString() << '\n';
-            }
-            if (shown < kBannerErrors) {
-                // The title names the file.
-                banner << "line " << d.line << ": ";
-                if (d.paragraph > 0) {
-                    banner << "paragraph " << d.paragraph << ": ";
-                }
-                banner << d.message << '\n';
-            }
-            ++shown;
-        }
-        if (count > kBannerErrors) {
-            banner << "... and " << count - kBannerErrors << " more (see the terminal)\n";
-        }
-        if (count > kShownErrors) {
-            box << "... and " << count - kShownErrors << " more (see the terminal)\n";
-        }
-        platform_.setBanner(banner.str());
-        if (box.str() != lastErrors_) {
-            lastErrors_ = box.str();
-            platform_.messageBox(lastErrors_.c_str(), "The book has errors");
-        }
+        showErrors(findings, true);
         return Reload::Failed;
     }
-    lastErrors_.clear();
-    platform_.setBanner("");
 
     // The reader reads the new book: the items and restart points take the new book's
     // names and states, and keep what the reader has done with them where they still exist.
@@ -164,8 +144,55 @@ LivePreview::Reload LivePreview::reload() {
     platform_.invalidate();
     platform_.update();
     ++reloads_;
-    showTitle("");
+    showErrors(findings, false);
     return Reload::Reloaded;
+}
+
+void LivePreview::showErrors(const std::vector<Diagnostic>& findings, bool lastGoodShown) {
+    int count = errorCount(findings);
+    if (count == 0) {
+        lastErrors_.clear();
+        platform_.setBanner("");
+        showTitle("");
+        return;
+    }
+    std::string errors = errorsText(count);
+    showTitle(errors + (lastGoodShown ? ", the last good book is shown: " : ": "));
+    // The banner: what is wrong, the first errors (the terminal has them all).
+    std::ostringstream banner;
+    banner << "The book has " << errors
+           << (lastGoodShown ? "; the last good book is shown.\n"
+                             : "; it is shown as it stands.\n");
+    int shown = 0;
+    std::ostringstream box;
+    for (const Diagnostic& d : findings) {
+        if (d.warning) {
+            continue;
+        }
+        if (shown < kShownErrors) {
+            box << d.toString() << '\n';
+        }
+        if (shown < kBannerErrors) {
+            // The title names the file.
+            banner << "line " << d.line << ": ";
+            if (d.paragraph > 0) {
+                banner << "paragraph " << d.paragraph << ": ";
+            }
+            banner << d.message << '\n';
+        }
+        ++shown;
+    }
+    if (count > kBannerErrors) {
+        banner << "... and " << count - kBannerErrors << " more (see the terminal)\n";
+    }
+    if (count > kShownErrors) {
+        box << "... and " << count - kShownErrors << " more (see the terminal)\n";
+    }
+    platform_.setBanner(banner.str());
+    if (box.str() != lastErrors_) {
+        lastErrors_ = box.str();
+        platform_.messageBox(lastErrors_.c_str(), "The book has errors");
+    }
 }
 
 int32_t LivePreview::run() {

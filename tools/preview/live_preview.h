@@ -8,6 +8,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/sdl/sdl_platform.h"
 #include "shell/reader.h"
@@ -49,6 +50,10 @@ class LivePreview {
 
   private:
     void showTitle(const std::string& note);
+    // The errors among the findings in the title, in a banner on the page and in a message
+    // box (once for the same errors); none clears the title and the banner. `lastGoodShown`:
+    // the source was not taken and the last good book stays.
+    void showErrors(const std::vector<Diagnostic>& findings, bool lastGoodShown);
 
     std::string path_;
     qm::SdlPlatform& platform_;
