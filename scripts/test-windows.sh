@@ -9,8 +9,9 @@ cd "$(dirname "$0")/.."
 export WINEPREFIX="$PWD/build-win/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 rm -rf "$WINEPREFIX"
 bash scripts/build-windows.sh
-# Wine's output lines end in CR LF; strip them before anything reads a result line.
-(cd build-win && ctest --output-on-failure 2>&1 | tr -d '\r')
+# Wine's output lines end in CR LF; strip them before anything reads a result line. The
+# backend's own tests make windows, so the tests run on an X server.
+(cd build-win && xvfb-run -a -s "-screen 0 1024x768x24" ctest --output-on-failure 2>&1 | tr -d '\r')
 # The end-to-end run is of the release: the Windows zip (scripts/package.sh), unpacked.
 bash scripts/package.sh windows
 version=$(cmake -P cmake/version.cmake)
