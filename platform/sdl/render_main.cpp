@@ -181,6 +181,9 @@ int main(int argc, char** argv) {
     if (page == nullptr || out == nullptr) {
         return badArgument(page == nullptr ? "PAGE and OUT.png are missing" : "OUT.png is missing");
     }
+    if (openMenu && !wholeWindow) {
+        return badArgument("--menu opens the menu of the whole window: give --window too");
+    }
 
     qm::SdlOptions options;
     options.className = "QuillmoorRender";
@@ -208,15 +211,27 @@ int main(int argc, char** argv) {
     // The opening sequence is not waited for.
     platform.killTimer(qm::kOpeningTimerId);
     r.state.pendingScreen = qm::kScreenNone;
+    // The items named must be the book's, each state one of its item's.
+    const std::string items =
+        r.story.itemCount == 0 ? std::string("the book has no items")
+                               : "the book has items 0 to " + std::to_string(r.story.itemCount - 1);
     for (int32_t i : held) {
-        if (i >= 0 && i < r.story.itemCount) {
-            r.story.items[i].held = 1;
+        if (i >= r.story.itemCount) {
+            return badArgument("--hold " + std::to_string(i) + ": " + items);
         }
+        r.story.items[i].held = 1;
     }
     for (auto [i, v] : states) {
-        if (i >= 0 && i < r.story.itemCount && v >= 0 && v < 256) {
-            r.story.items[i].value = static_cast<uint8_t>(v);
+        std::string option = "--state " + std::to_string(i) + "=" + std::to_string(v) + ": ";
+        if (i >= r.story.itemCount) {
+            return badArgument(option + items);
         }
+        const qm::Item& item = r.story.items[i];
+        if (item.stateCount > 0 && v >= item.stateCount) {
+            return badArgument(option + "item " + std::to_string(i) + " \"" + item.name +
+                               "\" has states 0 to " + std::to_string(item.stateCount - 1));
+        }
+        r.story.items[i].value = static_cast<uint8_t>(v);
     }
     if (soundOff) {
         r.saved.bytes[qm::kSavedSound] = 0;

@@ -34,6 +34,8 @@ def main():
         failures.append("the order of the options changed the picture")
 
     out = os.path.join(work, "bad.png")
+    if os.path.exists(out):
+        os.remove(out)  # left by an earlier run
     cases = [
         (["--scroll", "ten", "2", out], 'quillmoor-render: --scroll takes a number of pixels, not "ten"'),
         (["2", out, "--hold"], "quillmoor-render: --hold takes an item index, and nothing follows it"),
@@ -43,6 +45,13 @@ def main():
         (["2", out, "extra"], 'quillmoor-render: "extra" is one argument too many (PAGE is "2", OUT.png "%s")' % out),
         (["--window", "2"], "quillmoor-render: OUT.png is missing"),
         ([], "quillmoor-render: PAGE and OUT.png are missing"),
+        # Read, but naming what the book does not have, or what does nothing here.
+        (["2", out, "--hold", "99"], "quillmoor-render: --hold 99: the book has items 0 to 1"),
+        (["2", out, "--state", "0=9"], 'quillmoor-render: --state 0=9: item 0 "Lantern" has '
+         "states 0 to 3"),
+        (["2", out, "--state", "7=1"], "quillmoor-render: --state 7=1: the book has items 0 to 1"),
+        (["--menu", "2", out], "quillmoor-render: --menu opens the menu of the whole window: "
+         "give --window too"),
     ]
     for args, message in cases:
         r = run(*args)
