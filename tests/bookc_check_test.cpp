@@ -139,6 +139,12 @@ const FaultCase kFaults[] = {
       "19: warning: sound row 2 (MOOR_WIND) is marked unused, but it is played",
       "20: warning: sound row 3 (BELL_TOLL) is not used: no page plays it (end its row with "
       "`unused` to keep it)"}},
+    {"letters",
+     false,
+     {"16: paragraph 2: warning: <Z 3>: the reader knows no command Z and does nothing here",
+      "16: paragraph 2: warning: <F>: the reader knows no command F and does nothing here",
+      "16: paragraph 2: warning: < M \"Go\" 4>: a command's letter comes right after its '<'; "
+      "the reader does nothing here"}},
     {"unshipped",
      false,
      {"14: warning: picture row 1 (bitmap 1507) is no picture the reader ships: the page shows "

@@ -237,6 +237,23 @@ std::vector<Word> split(Reporter& report, int firstLine, const std::string& text
     return words;
 }
 
+// A command whose first character is none of the reader's command letters: the reader
+// does nothing for it (a blank before the letter included), so a slip would go unseen.
+void warnUnknownCommand(Reporter& report, const std::string& command, int line) {
+    static const char kLetters[] = "ABCDEGHJLMNOPQRSTUVWadglmnoprsuv";
+    if (command.empty() || std::strchr(kLetters, command[0]) != nullptr) {
+        return;
+    }
+    if (command[0] == ' ' || command[0] == '\t' || command[0] == '\n') {
+        report.warning(line, shownCommand(command) +
+                                 ": a command's letter comes right after its '<'; the reader "
+                                 "does nothing here");
+        return;
+    }
+    report.warning(line, shownCommand(command) + ": the reader knows no command " +
+                             std::string(1, command[0]) + " and does nothing here");
+}
+
 void checkCommands(Reporter& report, const std::string& text, const std::vector<int>& lines) {
     size_t start = std::string::npos; // the '<' of the command being read
     std::string command;
@@ -298,6 +315,7 @@ void checkCommands(Reporter& report, const std::string& text, const std::vector<
             q = command.find('"', end + 1);
         }
         checkParentheses(report, command, line);
+        warnUnknownCommand(report, command, line);
         // Typed answers.
         if (!command.empty() && command[0] == 'S') {
             for (size_t p = command.find('('); p != std::string::npos;) {
