@@ -30,8 +30,15 @@ void onHangup(int) {
 
 // The one platform whose display is watched (the process has one display connection).
 SdlPlatform* gDisplayPlatform = nullptr;
+// The process that watches it. SDL shows a message box from a child process of its own,
+// forked with this handler; a child that loses the display ends quietly and leaves the
+// session (its saved state, its word on standard error) to the process it was forked from.
+pid_t gDisplayProcess = 0;
 
 int onDisplayIoError(Display*) {
+    if (getpid() != gDisplayProcess) {
+        _exit(1);
+    }
     if (gDisplayPlatform != nullptr) {
         gDisplayPlatform->displayGone(); // does not return
     }
@@ -91,6 +98,7 @@ void SdlPlatform::watchDisplay() {
     // display, which may be lost while SDL is still starting, and again after; it
     // matters only where Xlib is used.
     gDisplayPlatform = this;
+    gDisplayProcess = getpid();
     XSetIOErrorHandler(onDisplayIoError);
 }
 
