@@ -18,6 +18,7 @@ PageItem* appendItem(Reader& r, int32_t kind) {
     }
     PageItem& item = list.items[list.count++];
     item.kind = kind;
+    ++list.revision;
     return &item;
 }
 
@@ -33,6 +34,7 @@ void addPoolText(Reader& r, int32_t kind, const char* text, int32_t n) {
         // The last item's text is the last text in the pool: join by overwriting its NUL.
         std::memcpy(pool.chars + pool.count - 1, text, static_cast<size_t>(n) + 1);
         pool.count = static_cast<int16_t>(pool.count + n);
+        ++list.revision;
         return;
     }
     if (list.count >= kDisplayListSize) {

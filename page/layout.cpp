@@ -33,74 +33,133 @@ Handle layoutFont(const Reader& r) {
     return r.layout.layoutBold == 1 ? r.window.boldFont : r.window.lightFont;
 }
 
-// fitText with the scan stopped after maxChars characters, as if the line were full there;
-// length is the text's length. The text is measured where it stands; the piece taken is
-// copied into out at the end.
-int32_t fitWithin(Reader& r, char* out, const char* text, int32_t length, int32_t maxChars,
-                  int32_t& lineHeight, int32_t& width, Handle font) {
-    int32_t best = 0;
-    Size bestSize{0, 0};
-    bool stopped = false;
-    // The blanks 64 characters at a time, each measured in turn.
-    for (int32_t base = 0; base < length && !stopped; base += 64) {
-        for (uint64_t blanks = bytes::bitsOf(text, base, length, ' '); blanks != 0;
+// A character's width to aim with before the first fit has measured one (1/16 pixel).
+constexpr int32_t kFirstCharWidth16 = 7 * 16;
+
+// fitText's rule with the scan stopped after maxChars characters, as if the line were full
+// there; length is the text's length. The piece is the longest start of the text that ends
+// after a blank and is narrower than room, or the whole text when every such start is and
+// the whole is too (and fits the buffer); 0 when nothing fits. Returns its length; size is
+// its measured size. Widths grow with every character, so the pieces that fit are the
+// first ones: a search over the blanks finds the last of them, starting near where the
+// estimate of a character's width puts the line's end, doubling its steps from there and
+// then halving them.
+int32_t fitWithin(Reader& r, const char* text, int32_t length, int32_t maxChars, int32_t room,
+                  Handle font, Size& size) {
+    LayoutMemo& memo = r.layoutMemo;
+    // The ends of the pieces, the blank included, that the buffer can hold.
+    int16_t ends[kFitBufferSize];
+    int32_t count = 0;
+    int32_t scanned = length < maxChars ? length : maxChars;
+    for (int32_t base = 0; base < scanned; base += 64) {
+        for (uint64_t blanks = bytes::bitsOf(text, base, scanned, ' '); blanks != 0;
              blanks &= blanks - 1) {
-            int32_t end = base + std::countr_zero(blanks);
-            if (end + 1 > maxChars) {
-                stopped = true; // the buffer is full before this blank
-                break;
+            ends[count++] = static_cast<int16_t>(base + std::countr_zero(blanks) + 1);
+        }
+    }
+    auto measure = [&](int32_t n, Size& s) {
+        s = r.platform.measureText(font, text, n);
+        return s.width < room;
+    };
+    if (memo.charWidth16 <= 0) {
+        memo.charWidth16 = kFirstCharWidth16;
+    }
+    const int64_t aim = static_cast<int64_t>(room) * 16 / memo.charWidth16;
+    // The whole text is a candidate when every blank is inside the buffer and it does not
+    // end at a blank of its own.
+    bool whole = length <= maxChars && (count == 0 || ends[count - 1] < length);
+    if (whole && length <= aim) {
+        Size s{0, 0};
+        if (measure(length, s)) {
+            size = s;
+            return length; // then every piece before it fits too
+        }
+        whole = false;
+    }
+    int32_t fit = -1;     // the last blank known to fit, -1 for none
+    int32_t over = count; // the first blank known not to fit, count for none
+    Size fitSize{0, 0};
+    if (count > 0) {
+        int32_t probe = 0;
+        while (probe + 1 < count && ends[probe + 1] <= aim) {
+            ++probe;
+        }
+        Size s{0, 0};
+        if (measure(ends[probe], s)) {
+            fit = probe;
+            fitSize = s;
+            for (int32_t step = 1; fit + step < over; step *= 2) {
+                if (!measure(ends[fit + step], s)) {
+                    over = fit + step;
+                    break;
+                }
+                fit += step;
+                fitSize = s;
             }
-            Size s = r.platform.measureText(font, text, end + 1);
-            if (s.width >= width) {
-                stopped = true;
-                break;
+        } else {
+            over = probe;
+            for (int32_t step = 1; over - step > fit; step *= 2) {
+                if (measure(ends[over - step], s)) {
+                    fit = over - step;
+                    fitSize = s;
+                    break;
+                }
+                over -= step;
             }
-            best = end + 1;
-            bestSize = s;
+        }
+        while (over - fit > 1) {
+            int32_t middle = fit + (over - fit) / 2;
+            if (measure(ends[middle], s)) {
+                fit = middle;
+                fitSize = s;
+            } else {
+                over = middle;
+            }
         }
     }
-    if (!stopped && length <= maxChars && best < length) {
-        Size s = r.platform.measureText(font, text, length);
-        if (s.width < width) {
-            best = length;
-            bestSize = s;
+    int32_t taken = fit >= 0 ? ends[fit] : 0;
+    size = fitSize;
+    if (whole && fit == count - 1) {
+        Size s{0, 0};
+        if (measure(length, s)) {
+            taken = length;
+            size = s;
         }
     }
-    std::memcpy(out, text, static_cast<size_t>(best));
-    out[best] = '\0';
-    if (best != 0) {
-        width = bestSize.width;
-        if (bestSize.height > lineHeight) {
-            lineHeight = bestSize.height;
-        }
-    }
-    return best;
+    return taken;
 }
 
 // A word wider than the line: the longest start of text (of its first length characters,
-// at most maxChars) narrower than width, and at least one character. Sets width and
-// lineHeight as fitText does.
-int32_t breakWord(Reader& r, char* out, const char* text, int32_t length, int32_t maxChars,
-                  int32_t& lineHeight, int32_t& width, Handle font) {
+// at most maxChars) narrower than room, and at least one character; size is its size.
+int32_t breakWord(Reader& r, const char* text, int32_t length, int32_t maxChars, int32_t room,
+                  Handle font, Size& size) {
     int32_t limit = length < maxChars ? length : maxChars;
     int32_t taken = 1;
     int32_t low = 2;
     int32_t high = limit;
     while (low <= high) { // widths grow with the number of characters
         int32_t mid = low + (high - low) / 2;
-        if (r.platform.measureText(font, text, mid).width < width) {
+        if (r.platform.measureText(font, text, mid).width < room) {
             taken = mid;
             low = mid + 1;
         } else {
             high = mid - 1;
         }
     }
+    size = r.platform.measureText(font, text, taken);
+    return taken;
+}
+
+// Copies the piece taken into out and gives width and lineHeight its size.
+int32_t takePiece(char* out, const char* text, int32_t taken, Size size, int32_t& lineHeight,
+                  int32_t& width) {
     std::memcpy(out, text, static_cast<size_t>(taken));
     out[taken] = '\0';
-    Size s = r.platform.measureText(font, out, taken);
-    width = s.width;
-    if (s.height > lineHeight) {
-        lineHeight = s.height;
+    if (taken != 0) {
+        width = size.width;
+        if (size.height > lineHeight) {
+            lineHeight = size.height;
+        }
     }
     return taken;
 }
@@ -119,6 +178,48 @@ void recordPiece(Reader& r, Rect area, int32_t width) {
     }
     recordLayout(r, kDumpText, r.layoutDump.currentItem, 0,
                  Rect{left, area.top, left + width, area.bottom}, true);
+}
+
+// fitWithin (or, for brokenWord, breakWord) into out, answered from the pass's records when
+// the last pass fitted the same text in the same room and font.
+int32_t fitPiece(Reader& r, bool brokenWord, char* out, const char* text, int32_t length,
+                 int32_t maxChars, int32_t& lineHeight, int32_t& width, Handle font) {
+    LayoutMemo& memo = r.layoutMemo;
+    int32_t slot = memo.cursor;
+    if (slot < kFitMemoSize) {
+        ++memo.cursor;
+        const FitRecord& f = memo.fits[slot];
+        if (memo.off == 0 && slot < memo.count && f.text == text && f.length == length &&
+            f.maxChars == maxChars && f.room == width && f.font == font &&
+            f.brokenWord == static_cast<uint8_t>(brokenWord)) {
+            ++memo.replayed;
+            return takePiece(out, text, f.taken, f.size, lineHeight, width);
+        }
+    }
+    Size size{0, 0};
+    int32_t taken = brokenWord ? breakWord(r, text, length, maxChars, width, font, size)
+                               : fitWithin(r, text, length, maxChars, width, font, size);
+    ++memo.measured;
+    if (taken > 0 && size.width > 0) {
+        memo.charWidth16 = size.width * 16 / taken;
+        if (memo.charWidth16 <= 0) {
+            memo.charWidth16 = 1;
+        }
+    }
+    if (slot < kFitMemoSize) {
+        memo.fits[slot] = FitRecord{text,
+                                    length,
+                                    maxChars,
+                                    width,
+                                    font,
+                                    static_cast<int16_t>(taken),
+                                    static_cast<uint8_t>(brokenWord),
+                                    size};
+        if (slot >= memo.count) {
+            memo.count = static_cast<int16_t>(slot + 1);
+        }
+    }
+    return takePiece(out, text, taken, size, lineHeight, width);
 }
 
 // Ends the line: flushes what is pending and starts the next line `step` lower.
@@ -250,15 +351,15 @@ void layOutText(Reader& r, const char* text, int32_t clientLeft) {
         Handle font = layoutFont(r);
         int32_t space = layout.rightLimit - layout.currentX - clientLeft;
         int32_t width = space;
-        int32_t n =
-            fitWithin(r, r.fitBuffer, cursor, remaining, kFitLimit, layout.lineHeight, width, font);
+        int32_t n = fitPiece(r, false, r.fitBuffer, cursor, remaining, kFitLimit, layout.lineHeight,
+                             width, font);
         if (n == 0) {
             if (layout.currentX != layout.leftMargin) {
                 endLine(r, layout.lineHeight + 1);
                 continue;
             }
-            n = breakWord(r, r.fitBuffer, cursor, remaining, kFitLimit, layout.lineHeight, width,
-                          font);
+            n = fitPiece(r, true, r.fitBuffer, cursor, remaining, kFitLimit, layout.lineHeight,
+                         width, font);
         }
         bool drawNow = layout.currentX == layout.leftMargin && n < remaining;
         if (!drawNow && n + 1 > poolRoom(r)) {
@@ -269,11 +370,11 @@ void layOutText(Reader& r, const char* text, int32_t clientLeft) {
             // Alone on its line and still longer than the pool: cut it to what the pool
             // holds; the cut piece is then drawn at once like the first line of a wrap.
             width = space;
-            n = fitWithin(r, r.fitBuffer, cursor, remaining, kLineTextPoolSize - 1,
-                          layout.lineHeight, width, font);
+            n = fitPiece(r, false, r.fitBuffer, cursor, remaining, kLineTextPoolSize - 1,
+                         layout.lineHeight, width, font);
             if (n == 0) {
-                n = breakWord(r, r.fitBuffer, cursor, remaining, kLineTextPoolSize - 1,
-                              layout.lineHeight, width, font);
+                n = fitPiece(r, true, r.fitBuffer, cursor, remaining, kLineTextPoolSize - 1,
+                             layout.lineHeight, width, font);
             }
             drawNow = true;
         }
@@ -325,10 +426,11 @@ void layOutHeading(Reader& r, const char* text, const Rect& client) {
     Handle font = r.window.boldFont;
     int32_t width = layout.rightLimit - client.left;
     auto length = static_cast<int32_t>(std::strlen(text));
-    int32_t n = fitWithin(r, r.fitBuffer, text, length, kFitLimit, layout.lineHeight, width, font);
+    int32_t n =
+        fitPiece(r, false, r.fitBuffer, text, length, kFitLimit, layout.lineHeight, width, font);
     if (n == 0 && text[0] != '\0') {
         // One word wider than the window: show as much of it as fits.
-        n = breakWord(r, r.fitBuffer, text, length, kFitLimit, layout.lineHeight, width, font);
+        n = fitPiece(r, true, r.fitBuffer, text, length, kFitLimit, layout.lineHeight, width, font);
     }
     Rect band{client.left, layout.currentY, client.right, layout.currentY + layout.lineHeight};
     r.platform.drawText(kMainSurface, font, r.fitBuffer, n, band, kHeadingFlags);
@@ -397,8 +499,19 @@ void layOutButton(Reader& r, int16_t index) {
 
 int32_t fitText(Reader& r, char* out, const char* text, int32_t& lineHeight, int32_t& width,
                 Handle font) {
-    return fitWithin(r, out, text, static_cast<int32_t>(std::strlen(text)), kFitLimit, lineHeight,
-                     width, font);
+    Size size{0, 0};
+    int32_t taken =
+        fitWithin(r, text, static_cast<int32_t>(std::strlen(text)), kFitLimit, width, font, size);
+    return takePiece(out, text, taken, size, lineHeight, width);
+}
+
+void forgetLayout(Reader& r) {
+    LayoutMemo& memo = r.layoutMemo;
+    memo.count = 0;
+    memo.cursor = 0;
+    memo.revision = r.displayList.revision;
+    memo.lightFont = r.window.lightFont;
+    memo.boldFont = r.window.boldFont;
 }
 
 void flushLine(Reader& r) {

@@ -40,6 +40,7 @@ constexpr int32_t kPageTextPoolSize = 2048;
 struct DisplayList {
     PageItem items[kDisplayListSize];
     int16_t count;
+    uint32_t revision;  // moves on at every change of the items or their texts
 };
 
 struct PageTextPool {
@@ -223,6 +224,47 @@ void recordLayout(Reader& r, int32_t kind, int16_t item, int32_t id, Rect area, 
 //   button item=12 id=5000 24 645 384 674 hidden
 //   icon id=513 0 661 85 686 enabled
 int32_t formatLayoutDump(const Reader& r, char* out, int32_t size);
+
+// ---- The replayed pass ------------------------------------------------------------------
+//
+// A pass remembers, in order, every piece of text it fitted into a line: the text, the room
+// and the font it was fitted in, and the piece taken with its size. The next pass over the
+// same page (the second paint, the repaint of a scroll) finds its fits there and measures
+// nothing again, so that it issues the same drawing and moves as the first without fitting.
+// A record is used only when its text, length, room and font are those asked for, so a new
+// width or a new font fits anew; a change of the display list, or forgetLayout, drops them
+// all. A page with more fits than kFitMemoSize fits the rest anew at every pass.
+
+constexpr int32_t kFitMemoSize = 512;
+
+struct FitRecord {
+    const char* text;
+    int32_t length;
+    int32_t maxChars;
+    int32_t room;
+    Handle font;
+    int16_t taken;
+    uint8_t brokenWord;  // a word wider than the line, broken inside
+    Size size;
+};
+
+struct LayoutMemo {
+    FitRecord fits[kFitMemoSize];
+    int16_t count;        // records kept
+    int16_t cursor;       // the record this pass reads next
+    uint32_t revision;    // the display list's revision the records belong to
+    Handle lightFont;     // and the fonts they were measured in
+    Handle boldFont;
+    int32_t charWidth16;  // a running estimate of a character's width (1/16 pixel), where the
+                          // search for a line's end starts; it changes no result
+    uint8_t off;          // every pass fits anew (to compare a replay with a full layout)
+    uint32_t replayed;    // fits taken from the records, and fits measured, since the start
+    uint32_t measured;
+};
+
+// Drops every record: the next pass fits every piece anew. Call it whenever the page
+// fonts are made anew (their handles may come back the same).
+void forgetLayout(Reader& r);
 
 // ---- Painting and scrolling -------------------------------------------------------------
 

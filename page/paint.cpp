@@ -64,7 +64,9 @@ void rebuildPage(Reader& r) {
     r.controls.fieldCount = 0;
     r.controls.provisionalY = 0;
     r.displayList.count = 0;
+    ++r.displayList.revision;
     r.textPool.count = 0;
+    forgetLayout(r);
     r.pending.count = 0;
     r.pending.poolCount = 0;
 
@@ -99,6 +101,12 @@ void beginLayoutPass(Reader& r) {
     r.layoutDump.count = 0;
     r.layoutDump.dropped = 0;
     r.layoutDump.currentItem = 0;
+    LayoutMemo& memo = r.layoutMemo;
+    if (memo.revision != r.displayList.revision || memo.lightFont != r.window.lightFont ||
+        memo.boldFont != r.window.boldFont) {
+        forgetLayout(r);
+    }
+    memo.cursor = 0;
 }
 
 void updateScrollRange(Reader& r) {

@@ -269,6 +269,7 @@ void makePageFonts(Reader& r) {
     int32_t height = fontHeight(effectiveDpi(r), r.window.pageFontPoints);
     r.window.boldFont = r.platform.createFont(height, kBoldWeight);
     r.window.lightFont = r.platform.createFont(height, kLightWeight);
+    forgetLayout(r); // new fonts, whose handles may be the old ones: every piece fits anew
 }
 
 void Reader::onCreate() {

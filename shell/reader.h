@@ -37,6 +37,7 @@ struct Reader final : WindowEvents {
     LayoutState layout;
     PendingLine pending;
     char fitBuffer[kFitBufferSize];
+    LayoutMemo layoutMemo;
     ScrollState scroll;
     LayoutDump layoutDump;
 

@@ -11,6 +11,10 @@
 
 #include "page_fixture.h"
 
+#if defined(QM_HAVE_BOOKC)
+#include "tools/bookc/compiler.h"
+#endif
+
 namespace qm {
 namespace {
 
@@ -22,8 +26,7 @@ struct Fit {
 };
 
 Fit fitByCharacters(Reader& r, const std::string& text, int32_t width, int32_t lineHeight,
-                    Handle font) {
-    const int32_t limit = kFitBufferSize - 1;
+                    Handle font, int32_t limit = kFitBufferSize - 1) {
     auto length = static_cast<int32_t>(text.size());
     int32_t best = 0;
     Size bestSize{0, 0};
@@ -99,6 +102,55 @@ TEST_F(PageFit, FitTextAnswersAsTheRuleDoes) {
         ASSERT_EQ(height, expected.lineHeight) << "[" << text << "] in " << room;
     }
 }
+
+#if defined(QM_HAVE_BOOKC)
+// Every line of every page of the real book, at three widths, breaks where the rule, one
+// blank at a time, breaks it: each fit the layout made (it keeps them for the next pass) is
+// measured again by the rule.
+TEST_F(PageFit, EveryLineOfTheRealBookBreaksAsTheRuleDoes) {
+    bookc::CompiledBook book;
+    std::vector<bookc::Diagnostic> diagnostics;
+    ASSERT_TRUE(bookc::compileBookFile(QM_SOURCE_DIR "/book/quillmoor.book", book, diagnostics));
+    std::vector<BitmapResource> catalog(
+        test::kBitmaps, test::kBitmaps + sizeof test::kBitmaps / sizeof test::kBitmaps[0]);
+    for (const PictureEntry& p : book.pictures) {
+        catalog.push_back(BitmapResource{p.bitmapId, 320, 260});
+    }
+    HeadlessPlatform headless;
+    headless.setBitmapCatalog(catalog.data(), static_cast<int32_t>(catalog.size()));
+    Reader r(book.book, headless);
+    r.window.lightFont = headless.createFont(-21, 300);
+    r.window.boldFont = headless.createFont(-21, 700);
+    int32_t fits = 0;
+    for (int32_t width : {300, 420, 760}) {
+        r.window.pageRect = Rect{0, 0, width, 500};
+        for (int16_t p = 2; p <= book.book.text.paragraphCount; ++p) {
+            r.state.currentParagraph = p;
+            r.state.pendingScreen = kScreenNone;
+            rebuildPage(r);
+            beginLayoutPass(r);
+            layOutPage(r);
+            const LayoutMemo& memo = r.layoutMemo;
+            ASSERT_LT(memo.count, kFitMemoSize) << "page " << p;
+            for (int32_t i = 0; i < memo.count; ++i) {
+                const FitRecord& f = memo.fits[i];
+                if (f.brokenWord != 0) {
+                    continue;
+                }
+                std::string text(f.text, static_cast<size_t>(f.length));
+                Fit expected = fitByCharacters(r, text, f.room, 0, f.font, f.maxChars);
+                ASSERT_EQ(f.taken, expected.result) << "page " << p << " [" << text << "]";
+                if (f.taken != 0) {
+                    ASSERT_EQ(f.size.width, expected.width) << "page " << p;
+                    ASSERT_EQ(f.size.height, expected.lineHeight) << "page " << p;
+                }
+                ++fits;
+            }
+        }
+    }
+    EXPECT_GT(fits, 3000);
+}
+#endif
 
 } // namespace
 } // namespace qm

@@ -1,0 +1,243 @@
+// The replayed pass: a pass over a page already laid out takes its line breaks from the
+// last pass and measures nothing, and it must make exactly the platform calls that a full
+// layout makes. Two readers go through the same paints, scrolls, a narrower window and new
+// fonts, one replaying and one fitting every piece anew, and their call logs must agree
+// call for call: on every page of the real book, of the fixture book, and on every markup
+// text of the scanner's fuzzing corpus.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "page_fixture.h"
+
+#if defined(QM_HAVE_BOOKC)
+#include "tools/bookc/compiler.h"
+#endif
+
+namespace qm {
+namespace {
+
+constexpr int32_t kWidth = 420;
+constexpr int32_t kHeight = 360;
+
+// One reader on its own headless platform, with the page fonts and a window as the page
+// fixture makes them.
+struct World {
+    HeadlessPlatform platform;
+    std::unique_ptr<Reader> reader;
+    test::PageSink sink;
+
+    World(const Book& book, const std::vector<BitmapResource>& catalog, bool replay) {
+        platform.setBitmapCatalog(catalog.data(), static_cast<int32_t>(catalog.size()));
+        reader = std::make_unique<Reader>(book, platform);
+        Reader& r = *reader;
+        platform.createMainWindow("t", Rect{0, 0, kWidth + 25, kHeight + 49}, "&Menu", nullptr, 0);
+        r.window.clientRect = platform.clientRect();
+        r.window.pageRect = Rect{0, 0, kWidth, kHeight - ICON_BAR_HEIGHT};
+        r.window.lightFont = platform.createFont(-21, 300);
+        r.window.boldFont = platform.createFont(-21, 700);
+        r.state.rebuildRequested = 0;
+        r.state.pendingScreen = kScreenNone;
+        r.layoutMemo.off = replay ? 0 : 1;
+        sink.reader = &r;
+        platform.setEventSink(&sink);
+        setPageHeight(r, kHeight);
+    }
+
+    void repaint() {
+        platform.invalidate();
+        platform.update();
+    }
+};
+
+// A call as text, every field the log holds.
+std::string describe(const Call& c) {
+    return std::string(callKindName(c.kind)) + " h" + std::to_string(c.handle) + " s" +
+           std::to_string(c.surface) + " id" + std::to_string(c.id) + " v" +
+           std::to_string(c.value) + " m" + std::to_string(c.mask) + " [" +
+           std::to_string(c.rect.left) + "," + std::to_string(c.rect.top) + "," +
+           std::to_string(c.rect.right) + "," + std::to_string(c.rect.bottom) + "] sc" +
+           std::to_string(c.scroll.minimum) + "," + std::to_string(c.scroll.maximum) + "," +
+           std::to_string(c.scroll.page) + "," + std::to_string(c.scroll.position) + "," +
+           std::to_string(c.scroll.trackPosition) + " '" + c.text + "' '" + c.caption + "'";
+}
+
+// Both readers' logs since they were last cleared must be the same, call for call.
+void expectSameCalls(World& replaying, World& fitting, const std::string& where) {
+    const HeadlessPlatform& a = replaying.platform;
+    const HeadlessPlatform& b = fitting.platform;
+    ASSERT_EQ(a.droppedCalls(), 0) << where;
+    ASSERT_EQ(a.callCount(), b.callCount()) << where;
+    for (int32_t i = 0; i < a.callCount(); ++i) {
+        ASSERT_EQ(describe(a.call(i)), describe(b.call(i))) << where << " call " << i;
+    }
+}
+
+// The page each reader has composed goes through a paint, scrolls down and back to the
+// top, a paint at a narrower width and one with new fonts. The replaying reader must make
+// the same calls as the fitting one and measure nothing in the passes that repeat one.
+// Returns the fits the replaying reader took from its records.
+uint32_t walkThePage(World& replaying, World& fitting, const std::string& where) {
+    World* both[] = {&replaying, &fitting};
+    auto each = [&](auto&& action) {
+        for (World* w : both) {
+            w->platform.clearLog();
+            action(*w);
+        }
+        expectSameCalls(replaying, fitting, where);
+    };
+    LayoutMemo& memo = replaying.reader->layoutMemo;
+    each([](World& w) { w.repaint(); });
+    uint32_t replayedBefore = memo.replayed;
+    uint32_t measuredBefore = memo.measured;
+    each([](World& w) { w.repaint(); });
+    for (int32_t request :
+         {kScrollLineDown, kScrollPageDown, kScrollPageDown, kScrollLineUp, kScrollTop}) {
+        each([request](World& w) { scrollPage(*w.reader, request); });
+    }
+    EXPECT_EQ(memo.measured, measuredBefore) << where << ": a repeated pass measured";
+    uint32_t replayed = memo.replayed - replayedBefore;
+    each([](World& w) {
+        w.reader->window.pageRect.right = kWidth - 90;
+        w.repaint();
+    });
+    each([](World& w) {
+        Reader& r = *w.reader;
+        r.window.lightFont = w.platform.createFont(-15, 300);
+        r.window.boldFont = w.platform.createFont(-15, 700);
+        w.repaint();
+        w.repaint();
+    });
+    return replayed;
+}
+
+struct PageReplay : ::testing::Test {
+    static std::vector<BitmapResource> fixtureCatalog() {
+        return {test::kBitmaps, test::kBitmaps + sizeof test::kBitmaps / sizeof test::kBitmaps[0]};
+    }
+
+    // Every page of a book, through the rebuild that a turn to it makes.
+    static void everyPage(const Book& book, const std::vector<BitmapResource>& catalog,
+                          int32_t minimumReplayed) {
+        World replaying(book, catalog, true);
+        World fitting(book, catalog, false);
+        uint32_t replayed = 0;
+        for (int16_t p = 1; p <= book.text.paragraphCount + 1; ++p) {
+            for (World* w : {&replaying, &fitting}) {
+                Reader& r = *w->reader;
+                r.state.currentParagraph = p;
+                r.state.pendingScreen = kScreenNone;
+                r.state.rebuildRequested = 1;
+                r.window.pageRect.right = kWidth;
+                r.window.lightFont = w->platform.createFont(-21, 300);
+                r.window.boldFont = w->platform.createFont(-21, 700);
+            }
+            replayed += walkThePage(replaying, fitting, "page " + std::to_string(p));
+            if (HasFatalFailure()) {
+                return;
+            }
+        }
+        EXPECT_GE(replayed, static_cast<uint32_t>(minimumReplayed));
+    }
+};
+
+#if defined(QM_HAVE_BOOKC)
+TEST_F(PageReplay, EveryPageOfTheRealBook) {
+    bookc::CompiledBook book;
+    std::vector<bookc::Diagnostic> diagnostics;
+    ASSERT_TRUE(bookc::compileBookFile(QM_SOURCE_DIR "/book/quillmoor.book", book, diagnostics));
+    std::vector<BitmapResource> catalog = fixtureCatalog();
+    for (const PictureEntry& p : book.pictures) {
+        catalog.push_back(BitmapResource{p.bitmapId, 320, 260});
+    }
+    // Each of the 147 pages replays its fits in six passes at least.
+    everyPage(book.book, catalog, 147 * 6);
+}
+#endif
+
+TEST_F(PageReplay, EveryPageOfTheFixtureBook) {
+    everyPage(test::kFixtureBook, fixtureCatalog(), 1);
+}
+
+TEST_F(PageReplay, TheScannersCorpus) {
+    std::vector<BitmapResource> catalog = fixtureCatalog();
+    World replaying(test::kFixtureBook, catalog, true);
+    World fitting(test::kFixtureBook, catalog, false);
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(QM_SOURCE_DIR "/fuzz/corpus/scan")) {
+        files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    ASSERT_GT(files.size(), 100u);
+    uint32_t replayed = 0;
+    for (const std::filesystem::path& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        text = text.substr(0, std::strlen(text.c_str()));
+        text = text.substr(0, kParagraphTextSize - 1);
+        for (World* w : {&replaying, &fitting}) {
+            Reader& r = *w->reader;
+            // An empty page (paragraph 4 has no words) and the text scanned onto it.
+            r.state.currentParagraph = 4;
+            r.state.pendingScreen = kScreenNone;
+            r.window.pageRect.right = kWidth;
+            r.window.lightFont = w->platform.createFont(-21, 300);
+            r.window.boldFont = w->platform.createFont(-21, 700);
+            rebuildPage(r);
+            scanParagraph(r, text.c_str());
+            r.state.rebuildRequested = 0;
+        }
+        replayed += walkThePage(replaying, fitting, file.filename().string());
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
+    EXPECT_GT(replayed, 1000u);
+}
+
+// A page that changes under the records is fitted anew: a text joined to the last one, and
+// a page emptied and filled with a text of the same length at the same place.
+TEST_F(PageReplay, AChangedPageIsFittedAnew) {
+    std::vector<BitmapResource> catalog = fixtureCatalog();
+    World replaying(test::kFixtureBook, catalog, true);
+    World fitting(test::kFixtureBook, catalog, false);
+    const char* first = "aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk llll mmmm ";
+    const char* joined = "nnnn oooo pppp ";
+    const char* second =
+        "aaaaaaaaaaaaaa bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb ccccccccccccc ddddddddddddddddd ";
+    ASSERT_EQ(std::strlen(first) + std::strlen(joined), std::strlen(second));
+    auto each = [&](auto&& action) {
+        for (World* w : {&replaying, &fitting}) {
+            w->platform.clearLog();
+            action(*w);
+        }
+        expectSameCalls(replaying, fitting, "changed page");
+    };
+    each([&](World& w) {
+        addText(*w.reader, first);
+        w.repaint();
+    });
+    each([&](World& w) {
+        addText(*w.reader, joined);
+        w.repaint();
+    });
+    each([&](World& w) {
+        Reader& r = *w.reader;
+        r.displayList.count = 0;
+        r.textPool.count = 0;
+        addText(r, second);
+        w.repaint();
+    });
+    EXPECT_NE(replaying.platform.countCalls(CallKind::DrawText), 0);
+}
+
+} // namespace
+} // namespace qm
