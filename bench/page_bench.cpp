@@ -8,6 +8,8 @@
 //                     page many times in a row (and InTurn: every page in turn)
 //   PageTurn          a click on one choice of a page, up to the next page laid out
 //   Walk              100,000 choices through the real book, as a reader makes them
+//   WalkWithoutLayout the same walk with the paints building each page but laying out
+//                     nothing: the choice, the assembly and the scan
 //
 // Each benchmark runs three times and reports the median and the 99th percentile per sample
 // (the Google Benchmark time is the median), with the median of those over the runs;
@@ -401,7 +403,32 @@ void pageTurn(benchmark::State& state, Session* s, const std::string& name) {
 // From the book information screen of a fresh reader: at each step the reader takes choice
 // k = ((step + 1) * 2654435761 mod 2^32) >> 16 modulo the page's choices, and on an
 // ending starts the book again (menu command 500, answered Yes).
-void walk(benchmark::State& state, Session* book, const std::string& name) {
+//
+// Without layout, the window's paints go to a sink that builds the page a paint would build
+// and lays nothing out; every other event goes to the reader.
+struct BuildOnlySink final : WindowEvents {
+    Reader* r = nullptr;
+    void onCreate() override { r->onCreate(); }
+    void onSize(int32_t width, int32_t height) override { r->onSize(width, height); }
+    void onPaint() override {
+        if (r->state.rebuildRequested != 0) {
+            rebuildPage(*r);
+        }
+        r->state.rebuildRequested = 0;
+    }
+    void onCommand(uint32_t id, uint32_t notification) override { r->onCommand(id, notification); }
+    bool onKeyDown(int32_t key) override { return r->onKeyDown(key); }
+    bool onEditKey(int32_t id, int32_t key) override { return r->onEditKey(id, key); }
+    void onTimer(int32_t id) override { r->onTimer(id); }
+    void onVScroll(int32_t request) override { r->onVScroll(request); }
+    void onDrawItem(int32_t id, Surface surface, Rect area) override {
+        r->onDrawItem(id, surface, area);
+    }
+    void onSizing(Rect* proposed) override { r->onSizing(proposed); }
+    void onDestroy() override { r->onDestroy(); }
+};
+
+void walkPages(benchmark::State& state, Session* book, const std::string& name, bool layOut) {
     std::vector<double> samples;
     samples.reserve(kWalkSteps);
     Choices choices;
@@ -412,6 +439,11 @@ void walk(benchmark::State& state, Session* book, const std::string& name) {
         auto fresh = std::make_unique<Session>(book->name, book->book);
         Session* s = fresh.get();
         Reader& r = *s->reader;
+        BuildOnlySink buildOnly;
+        buildOnly.r = &r;
+        if (!layOut) {
+            s->platform->setEventSink(&buildOnly);
+        }
         samples.clear();
         s->platform->confirmAnswer = true;
         for (int32_t step = 0; step < kWalkSteps; ++step) {
@@ -440,6 +472,14 @@ void walk(benchmark::State& state, Session* book, const std::string& name) {
     std::snprintf(note, sizeof note, "per step; %d restarts, %ld pages seen, %d messages", restarts,
                   static_cast<long>(visited), messages);
     report(state, name, spreadOf(samples), note);
+}
+
+void walk(benchmark::State& state, Session* book, const std::string& name) {
+    walkPages(state, book, name, true);
+}
+
+void walkWithoutLayout(benchmark::State& state, Session* book, const std::string& name) {
+    walkPages(state, book, name, false);
 }
 
 // Rebuilds of every page in turn as Google Benchmark iterations: the mean per page.
@@ -480,6 +520,7 @@ void addBook(const char* name, const Book& book, bool story) {
     if (story) {
         add("PageTurn", pageTurn);
         add("Walk", walk);
+        add("WalkWithoutLayout", walkWithoutLayout);
     }
     benchmark::RegisterBenchmark((std::string("RebuildEveryPage/") + name).c_str(),
                                  rebuildEveryPage, s)

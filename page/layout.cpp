@@ -47,16 +47,27 @@ constexpr int32_t kFirstCharWidth16 = 7 * 16;
 int32_t fitWithin(Reader& r, const char* text, int32_t length, int32_t maxChars, int32_t room,
                   Handle font, Size& size) {
     LayoutMemo& memo = r.layoutMemo;
-    // The ends of the pieces, the blank included, that the buffer can hold.
+    // The ends of the pieces, the blank included, that the buffer can hold, found 64
+    // characters at a time as far as the search needs them.
     int16_t ends[kFitBufferSize];
     int32_t count = 0;
-    int32_t scanned = length < maxChars ? length : maxChars;
-    for (int32_t base = 0; base < scanned; base += 64) {
-        for (uint64_t blanks = bytes::bitsOf(text, base, scanned, ' '); blanks != 0;
-             blanks &= blanks - 1) {
-            ends[count++] = static_cast<int16_t>(base + std::countr_zero(blanks) + 1);
+    const int32_t scanned = length < maxChars ? length : maxChars;
+    int32_t scannedTo = 0;
+    auto scanUpTo = [&](int32_t characters) { // finds the blanks before `characters`
+        while (scannedTo < scanned && scannedTo < characters) {
+            for (uint64_t blanks = bytes::bitsOf(text, scannedTo, scanned, ' '); blanks != 0;
+                 blanks &= blanks - 1) {
+                ends[count++] = static_cast<int16_t>(scannedTo + std::countr_zero(blanks) + 1);
+            }
+            scannedTo += 64;
         }
-    }
+    };
+    auto have = [&](int32_t index) { // whether blank `index` exists, scanning for it
+        while (index >= count && scannedTo < scanned) {
+            scanUpTo(scannedTo + 64);
+        }
+        return index < count;
+    };
     auto measure = [&](int32_t n, Size& s) {
         s = r.platform.measureText(font, text, n);
         return s.width < room;
@@ -64,24 +75,31 @@ int32_t fitWithin(Reader& r, const char* text, int32_t length, int32_t maxChars,
     if (memo.charWidth16 <= 0) {
         memo.charWidth16 = kFirstCharWidth16;
     }
-    const int64_t aim = static_cast<int64_t>(room) * 16 / memo.charWidth16;
+    const int64_t aim64 = static_cast<int64_t>(room) * 16 / memo.charWidth16;
+    const auto aim = static_cast<int32_t>(aim64 < kFitBufferSize ? aim64 : kFitBufferSize);
     // The whole text is a candidate when every blank is inside the buffer and it does not
     // end at a blank of its own.
-    bool whole = length <= maxChars && (count == 0 || ends[count - 1] < length);
-    if (whole && length <= aim) {
+    auto wholeCounts = [&] {
+        scanUpTo(scanned);
+        return length <= maxChars && (count == 0 || ends[count - 1] < length);
+    };
+    bool wholeTried = false;
+    if (length <= aim && wholeCounts()) {
         Size s{0, 0};
         if (measure(length, s)) {
             size = s;
             return length; // then every piece before it fits too
         }
-        whole = false;
+        wholeTried = true;
     }
-    int32_t fit = -1;     // the last blank known to fit, -1 for none
-    int32_t over = count; // the first blank known not to fit, count for none
+    constexpr int32_t kUnknown = kFitBufferSize; // no blank known not to fit
+    int32_t fit = -1;                           // the last blank known to fit, -1 for none
+    int32_t over = kUnknown;                    // the first blank known not to fit
     Size fitSize{0, 0};
-    if (count > 0) {
+    scanUpTo(aim + 1);
+    if (have(0)) {
         int32_t probe = 0;
-        while (probe + 1 < count && ends[probe + 1] <= aim) {
+        while (have(probe + 1) && ends[probe + 1] <= aim) {
             ++probe;
         }
         Size s{0, 0};
@@ -89,6 +107,10 @@ int32_t fitWithin(Reader& r, const char* text, int32_t length, int32_t maxChars,
             fit = probe;
             fitSize = s;
             for (int32_t step = 1; fit + step < over; step *= 2) {
+                if (!have(fit + step)) {
+                    over = count; // every blank is known now
+                    break;
+                }
                 if (!measure(ends[fit + step], s)) {
                     over = fit + step;
                     break;
@@ -116,10 +138,13 @@ int32_t fitWithin(Reader& r, const char* text, int32_t length, int32_t maxChars,
                 over = middle;
             }
         }
+    } else {
+        over = 0; // no blank at all
     }
     int32_t taken = fit >= 0 ? ends[fit] : 0;
     size = fitSize;
-    if (whole && fit == count - 1) {
+    // Every blank fits: the whole text is tried as well.
+    if (!wholeTried && fit + 1 == over && !have(over) && wholeCounts()) {
         Size s{0, 0};
         if (measure(length, s)) {
             taken = length;

@@ -42,6 +42,16 @@ double median(std::vector<double> v) {
     return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+// The 99th percentile, nearest rank.
+double percentile99(std::vector<double> v) {
+    if (v.empty()) {
+        return 0;
+    }
+    std::sort(v.begin(), v.end());
+    auto rank = static_cast<size_t>(0.99 * static_cast<double>(v.size()) + 0.999999);
+    return v[std::clamp<size_t>(rank, 1, v.size()) - 1];
+}
+
 double maximum(const std::vector<double>& v) {
     return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
 }
@@ -376,8 +386,8 @@ int main(int argc, char** argv) {
     std::printf("  resumed at paragraph %-3d       median %7.2f ms   max %7.2f ms\n", resumeAt,
                 median(resumed), maximum(resumed));
     std::printf("\nHotword click to next page presented (%zu clicks)\n", clicks.size());
-    std::printf("  all pages                      median %7.2f ms   max %7.2f ms", median(clicks),
-                maximum(clicks));
+    std::printf("  all pages                      median %7.2f ms   max %7.2f ms   p99 %7.2f ms",
+                median(clicks), maximum(clicks), percentile99(clicks));
     std::printf("  (slowest: %d to %d)\n", slowestFrom, slowestTo);
     std::printf("\nNavigation to page presented (%zu pages, %d rounds each)\n", pages.size(),
                 rounds);
