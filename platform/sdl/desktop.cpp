@@ -10,6 +10,18 @@ const Book& desktopBook() {
     return QM_BOOK_SYMBOL;
 }
 
+bool bookIsAscii(const Book& book) {
+    for (int16_t i = 0; i < book.text.segmentCount; ++i) {
+        const Segment& segment = book.text.segments[i];
+        for (int32_t k = 0; k < segment.dictionarySize; ++k) {
+            if (static_cast<unsigned char>(segment.dictionary[k]) >= 0x80) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 Reader& desktopReader(SdlPlatform& platform) {
     // The reader's records are large and live as long as the program: static storage.
     static Reader reader(desktopBook(), platform);

@@ -12,6 +12,9 @@ namespace qm {
 // The book this program carries.
 const Book& desktopBook();
 
+// Whether every word of the book is plain ASCII (then nothing a reader types needs more).
+bool bookIsAscii(const Book& book);
+
 // The one reader of the process, made on its first use over the given platform (which
 // must live as long as the process).
 Reader& desktopReader(SdlPlatform& platform);

@@ -14,6 +14,7 @@ int main() {
     options.className = qm::kWindowClassName;
     static const std::string settings = qm::defaultSettingsPath();
     options.settingsPath = settings.c_str();
+    options.composeTable = !qm::bookIsAscii(qm::desktopBook());
     static qm::SdlPlatform platform(options);
     if (!platform.ready()) {
         std::fprintf(stderr, "quillmoor: %s\n", platform.error());

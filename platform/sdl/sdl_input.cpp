@@ -250,6 +250,12 @@ void SdlPlatform::handleMouseMove(int32_t x, int32_t y) {
     }
     if (overText != textCursorShown_) {
         textCursorShown_ = overText;
+        // The two cursors are read from the cursor theme when the pointer first needs one,
+        // not at the start.
+        if (arrowCursor_ == nullptr) {
+            arrowCursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+            textCursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_IBEAM);
+        }
         SDL_SetCursor(overText ? textCursor_ : arrowCursor_);
     }
 }

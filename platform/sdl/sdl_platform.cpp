@@ -5,11 +5,13 @@
 
 #include <SDL_image.h>
 #include <sys/utsname.h>
+#include <unistd.h>
 #include <time.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/sdl/sdl_internal.h"
@@ -53,6 +55,21 @@ uint32_t timerCallback(uint32_t interval, void* param) {
     return interval;
 }
 
+// The Compose table the user names, or null: XCOMPOSEFILE, or ~/.XCompose if it exists.
+const char* userComposeTable() {
+    if (const char* named = std::getenv("XCOMPOSEFILE")) {
+        return named;
+    }
+    static std::string own;
+    if (const char* home = std::getenv("HOME")) {
+        own = std::string(home) + "/.XCompose";
+        if (access(own.c_str(), F_OK) == 0) {
+            return own.c_str();
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 // ---- Set-up ---------------------------------------------------------------------------------
@@ -74,7 +91,15 @@ SdlPlatform::SdlPlatform(const SdlOptions& options) : options_(options) {
     // (shared memory on X11): no graphics library is loaded for a book's pages.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     watchDisplay();
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
+    bool noComposeTable = !options_.composeTable && userComposeTable() == nullptr;
+    if (noComposeTable) {
+        setenv("XCOMPOSEFILE", "/dev/null", 1); // read by the input method SDL opens
+    }
+    int started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS);
+    if (noComposeTable) {
+        unsetenv("XCOMPOSEFILE");
+    }
+    if (started != 0) {
         error_ = std::string("cannot start SDL: ") + SDL_GetError();
         return;
     }
@@ -106,8 +131,6 @@ SdlPlatform::SdlPlatform(const SdlOptions& options) : options_(options) {
     if (!openFonts()) {
         return;
     }
-    arrowCursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
-    textCursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_IBEAM);
     ready_ = true;
 }
 

@@ -48,6 +48,11 @@ struct SdlOptions {
     // The settings file (the zoom); null: none, every read finds nothing and writes are
     // dropped. The reader uses defaultSettingsPath().
     const char* settingsPath = nullptr;
+    // false: the X input method starts without the locale's Compose table, which it would
+    // otherwise parse at every start (about half of the start under X), unless the user
+    // names a table of their own (XCOMPOSEFILE, ~/.XCompose). For a book whose every word
+    // is plain ASCII: nothing a reader must type needs a compose sequence.
+    bool composeTable = true;
     // Called each time the window has been presented (the benchmark's clock).
     void (*presented)(void* context) = nullptr;
     void* presentedContext = nullptr;
