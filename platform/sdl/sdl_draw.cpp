@@ -17,7 +17,9 @@ using namespace sdl;
 
 namespace {
 
-constexpr size_t kTextCacheLimit = 1024;
+// What an entry of the text cache costs beyond its mask and key: the map's node, the
+// order list's node and the vector's header, roughly.
+constexpr size_t kTextEntryOverhead = 96;
 
 // Decodes one UTF-8 sequence at s (n bytes left); returns its length, or 0 if invalid.
 int32_t utf8Length(const unsigned char* s, int32_t n) {
@@ -292,41 +294,51 @@ const char* SdlPlatform::toUtf8(const char* text, int32_t length) {
     return utf8_.c_str();
 }
 
-SDL_Surface* SdlPlatform::renderText(TTF_Font* font, const char* utf8) {
+const SdlPlatform::TextMask* SdlPlatform::renderText(TTF_Font* font, const char* utf8) {
     std::string key(reinterpret_cast<const char*>(&font), sizeof font);
     key += utf8;
     auto found = textCache_.find(key);
     if (found != textCache_.end()) {
-        found->second.lastUse = ++textClock_;
-        return found->second.surface;
+        textOrder_.splice(textOrder_.begin(), textOrder_, found->second.order);
+        return &found->second.mask;
     }
-    if (textCache_.size() >= kTextCacheLimit) {
-        // Drop the older half.
-        std::vector<uint32_t> uses;
-        uses.reserve(textCache_.size());
-        for (auto& entry : textCache_) {
-            uses.push_back(entry.second.lastUse);
-        }
-        std::nth_element(uses.begin(), uses.begin() + static_cast<std::ptrdiff_t>(uses.size() / 2),
-                         uses.end());
-        uint32_t median = uses[uses.size() / 2];
-        for (auto it = textCache_.begin(); it != textCache_.end();) {
-            if (it->second.lastUse <= median) {
-                SDL_FreeSurface(it->second.surface);
-                it = textCache_.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-    // Rendered white, so that a colour modulation gives any colour.
+    // Rendered white: the alpha channel is the coverage, and the colour is mixed in when
+    // the run is drawn.
     SDL_Surface* surface = TTF_RenderUTF8_Blended(font, utf8, kWhite);
     if (surface == nullptr) {
         return nullptr;
     }
-    SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_BLEND);
-    textCache_.emplace(std::move(key), TextCacheEntry{surface, ++textClock_});
-    return surface;
+    TextMask mask;
+    if (surface->format->format == SDL_PIXELFORMAT_ARGB8888 && SDL_LockSurface(surface) == 0) {
+        mask.width = surface->w;
+        mask.height = surface->h;
+        mask.coverage.resize(static_cast<size_t>(surface->w) * static_cast<size_t>(surface->h));
+        for (int32_t row = 0; row < surface->h; ++row) {
+            const auto* src = reinterpret_cast<const uint32_t*>(
+                static_cast<const uint8_t*>(surface->pixels) + row * surface->pitch);
+            uint8_t* dst = mask.coverage.data() + static_cast<size_t>(row) * surface->w;
+            for (int32_t i = 0; i < surface->w; ++i) {
+                dst[i] = static_cast<uint8_t>(src[i] >> 24);
+            }
+        }
+        SDL_UnlockSurface(surface);
+    }
+    SDL_FreeSurface(surface);
+    if (mask.coverage.empty()) {
+        return nullptr;
+    }
+    size_t bytes = mask.coverage.size() + key.size() + kTextEntryOverhead;
+    while (!textOrder_.empty() && textCacheBytes_ + bytes > kTextCacheBytes) {
+        auto last = textCache_.find(*textOrder_.back());
+        textCacheBytes_ -= last->second.bytes;
+        textOrder_.pop_back();
+        textCache_.erase(last);
+    }
+    auto placed = textCache_.emplace(std::move(key), TextCacheEntry{std::move(mask), {}, bytes});
+    textOrder_.push_front(&placed.first->first);
+    placed.first->second.order = textOrder_.begin();
+    textCacheBytes_ += bytes;
+    return &placed.first->second.mask;
 }
 
 void SdlPlatform::drawTextRun(SDL_Surface* target, TTF_Font* font, const char* utf8, int32_t x,
@@ -335,7 +347,24 @@ void SdlPlatform::drawTextRun(SDL_Surface* target, TTF_Font* font, const char* u
     if (utf8[0] == '\0') {
         return;
     }
-    SDL_Surface* text = renderText(font, utf8);
+    if (target->format->format != SDL_PIXELFORMAT_RGB888) {
+        // A surface of another format: the run rendered anew and blitted in its colour.
+        SDL_Surface* text = TTF_RenderUTF8_Blended(font, utf8, kWhite);
+        if (text == nullptr) {
+            return;
+        }
+        ClipScope scope(target, clip);
+        if (background != nullptr) {
+            fill(target, SDL_Rect{x, y, text->w, TTF_FontHeight(font)}, *background);
+        }
+        SDL_SetSurfaceBlendMode(text, SDL_BLENDMODE_BLEND);
+        SDL_SetSurfaceColorMod(text, colour.r, colour.g, colour.b);
+        SDL_Rect at{x, y, text->w, text->h};
+        SDL_BlitSurface(text, nullptr, target, &at);
+        SDL_FreeSurface(text);
+        return;
+    }
+    const TextMask* text = renderText(font, utf8);
     if (text == nullptr) {
         return;
     }
@@ -343,19 +372,12 @@ void SdlPlatform::drawTextRun(SDL_Surface* target, TTF_Font* font, const char* u
     if (background != nullptr) {
         // The text's own cell is painted in the background colour first, as text is drawn
         // on an opaque background; what lies around it is left alone.
-        fill(target, SDL_Rect{x, y, text->w, TTF_FontHeight(font)}, *background);
+        fill(target, SDL_Rect{x, y, text->width, TTF_FontHeight(font)}, *background);
     }
     SDL_Rect area;
     SDL_GetClipRect(target, &area);
-    area = intersect(area, SDL_Rect{x, y, text->w, text->h});
+    area = intersect(area, SDL_Rect{x, y, text->width, text->height});
     if (isEmpty(area)) {
-        return;
-    }
-    if (target->format->format != SDL_PIXELFORMAT_RGB888 ||
-        text->format->format != SDL_PIXELFORMAT_ARGB8888) {
-        SDL_SetSurfaceColorMod(text, colour.r, colour.g, colour.b);
-        SDL_Rect at{x, y, text->w, text->h};
-        SDL_BlitSurface(text, nullptr, target, &at);
         return;
     }
     // The glyphs' coverage mixes the colour into what lies below, pixel by pixel: the one
@@ -365,14 +387,14 @@ void SdlPlatform::drawTextRun(SDL_Surface* target, TTF_Font* font, const char* u
     const uint32_t fb = colour.b;
     const uint32_t solid = fr << 16 | fg << 8 | fb;
     for (int32_t row = area.y; row < area.y + area.h; ++row) {
-        const auto* src = reinterpret_cast<const uint32_t*>(
-                              static_cast<const uint8_t*>(text->pixels) + (row - y) * text->pitch) +
-                          (area.x - x);
+        const uint8_t* src = text->coverage.data() +
+                             static_cast<size_t>(row - y) * static_cast<size_t>(text->width) +
+                             (area.x - x);
         auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) +
                                                 row * target->pitch) +
                     area.x;
         for (int32_t i = 0; i < area.w; ++i) {
-            uint32_t a = src[i] >> 24;
+            uint32_t a = src[i];
             if (a == 0) {
                 continue;
             }
@@ -582,7 +604,8 @@ void SdlPlatform::invertRect(Surface surface, Rect area) {
 SDL_Surface* SdlPlatform::decodedBitmap(uint16_t resourceId) {
     auto found = decoded_.find(resourceId);
     if (found != decoded_.end()) {
-        return found->second;
+        decodedOrder_.splice(decodedOrder_.begin(), decodedOrder_, found->second.order);
+        return found->second.surface;
     }
     resources::Blob blob = resources::bitmap(resourceId);
     SDL_Surface* converted = nullptr;
@@ -596,8 +619,35 @@ SDL_Surface* SdlPlatform::decodedBitmap(uint16_t resourceId) {
         }
     }
     // A resource that is missing or unreadable is remembered as such.
-    decoded_[resourceId] = converted;
+    DecodedPicture& picture = decoded_[resourceId];
+    picture.surface = converted;
+    picture.bytes = converted != nullptr ? static_cast<size_t>(converted->pitch) *
+                                               static_cast<size_t>(converted->h)
+                                         : 0;
+    decodedOrder_.push_front(resourceId);
+    picture.order = decodedOrder_.begin();
+    decodedBytes_ += picture.bytes;
+    trimDecodedPictures();
     return converted;
+}
+
+void SdlPlatform::trimDecodedPictures() {
+    // From the least recently used on; the newest (the one just decoded) always stays.
+    auto it = decodedOrder_.end();
+    while (decodedBytes_ > kPictureCacheBytes && it != decodedOrder_.begin()) {
+        --it;
+        if (it == decodedOrder_.begin()) {
+            break;
+        }
+        auto found = decoded_.find(*it);
+        if (found->second.handles > 0 || found->second.surface == nullptr) {
+            continue;
+        }
+        decodedBytes_ -= found->second.bytes;
+        SDL_FreeSurface(found->second.surface);
+        decoded_.erase(found);
+        it = decodedOrder_.erase(it);
+    }
 }
 
 Handle SdlPlatform::loadBitmap(uint16_t resourceId) {
@@ -605,6 +655,7 @@ Handle SdlPlatform::loadBitmap(uint16_t resourceId) {
     if (surface == nullptr) {
         return 0;
     }
+    ++decoded_[resourceId].handles;
     // Freed handles are used again only once many are free, so that a handle kept by
     // mistake after its bitmap was deleted is unlikely to name another one soon.
     size_t slot;
@@ -667,8 +718,13 @@ void SdlPlatform::deleteBitmap(Handle bitmap) {
     if (!b.alive) {
         return;
     }
+    auto picture = decoded_.find(b.resourceId);
+    if (picture != decoded_.end() && picture->second.handles > 0) {
+        --picture->second.handles;
+    }
     b = Bitmap{};
     freeBitmaps_.push_back(bitmap - 1);
+    trimDecodedPictures();
 }
 
 // ---- Presenting -----------------------------------------------------------------------------

@@ -150,14 +150,13 @@ SdlPlatform::~SdlPlatform() {
     while (!order_.empty()) {
         destroyControl(order_.back());
     }
-    for (auto& entry : textCache_) {
-        SDL_FreeSurface(entry.second.surface);
-    }
+    textOrder_.clear();
     textCache_.clear();
     for (auto& entry : decoded_) {
-        SDL_FreeSurface(entry.second);
+        SDL_FreeSurface(entry.second.surface);
     }
     decoded_.clear();
+    decodedOrder_.clear();
     for (auto& entry : scaled_) {
         SDL_FreeSurface(entry.second);
     }

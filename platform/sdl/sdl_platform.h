@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <string>
 #include <thread>
@@ -262,9 +263,16 @@ class SdlPlatform final : public Platform {
         bool mouseOpened = false;
         int32_t selected = -1;
     };
+    // A text run as the font renders it, kept as its glyphs' coverage: one byte a pixel.
+    struct TextMask {
+        int32_t width = 0;
+        int32_t height = 0;
+        std::vector<uint8_t> coverage; // width * height, row after row
+    };
     struct TextCacheEntry {
-        SDL_Surface* surface;
-        uint32_t lastUse;
+        TextMask mask;
+        std::list<const std::string*>::iterator order; // its place in textOrder_
+        size_t bytes;                                   // what it holds, key included
     };
 
     // Set-up.
@@ -326,7 +334,8 @@ class SdlPlatform final : public Platform {
     // Drawing.
     SDL_Surface* drawTarget(Surface surface, SDL_Rect* clip);
     const char* toUtf8(const char* text, int32_t length);
-    SDL_Surface* renderText(TTF_Font* font, const char* utf8);
+    // The run's coverage from the text cache (rendered into it when missing), or null.
+    const TextMask* renderText(TTF_Font* font, const char* utf8);
     // Text in a colour; with a background, its cell is filled with that colour first.
     void drawTextRun(SDL_Surface* target, TTF_Font* font, const char* utf8, int32_t x, int32_t y,
                      SDL_Color colour, const SDL_Color* background, const SDL_Rect* clip);
@@ -394,7 +403,20 @@ class SdlPlatform final : public Platform {
 
     std::vector<Bitmap> bitmaps_;
     std::vector<int32_t> freeBitmaps_;
-    std::unordered_map<uint16_t, SDL_Surface*> decoded_;
+    // Decoded pictures by resource number. Above kPictureCacheBytes of pixels the one used
+    // least recently that no bitmap handle holds is freed; it is decoded again when a page
+    // needs it. decodedOrder_ names them, the most recently used first.
+    static constexpr size_t kPictureCacheBytes = 4u << 20;
+    struct DecodedPicture {
+        SDL_Surface* surface = nullptr; // null: missing or unreadable (remembered as such)
+        size_t bytes = 0;
+        int32_t handles = 0; // bitmap handles alive on it
+        std::list<uint16_t>::iterator order;
+    };
+    std::unordered_map<uint16_t, DecodedPicture> decoded_;
+    std::list<uint16_t> decodedOrder_;
+    size_t decodedBytes_ = 0;
+    void trimDecodedPictures();
     std::unordered_map<uint64_t, SDL_Surface*> scaled_; // resource, width, height; owned
     int32_t imageScale_ = 100;
     int32_t reportedDpi_ = 96; // what screenDpi last reported
@@ -438,8 +460,12 @@ class SdlPlatform final : public Platform {
     uint32_t timerGeneration_ = 0;
 
     std::string utf8_;
+    // The text cache holds at most kTextCacheBytes of masks and keys; the runs used least
+    // recently go first. textOrder_ names its entries, the most recently used first.
+    static constexpr size_t kTextCacheBytes = 2u << 20;
     std::unordered_map<std::string, TextCacheEntry> textCache_;
-    uint32_t textClock_ = 0;
+    std::list<const std::string*> textOrder_;
+    size_t textCacheBytes_ = 0;
 
     SDL_AudioDeviceID audioDevice_ = 0;
     SDL_AudioSpec audioSpec_{};
