@@ -160,6 +160,32 @@ bool readBmpSize(const uint8_t* data, int32_t size, int32_t* width, int32_t* hei
     return true;
 }
 
+bool readPngSize(const uint8_t* data, int32_t size, int32_t* width, int32_t* height) {
+    // The signature (8 bytes), then the first chunk, IHDR: its length and type (8 bytes),
+    // width and height, 32-bit big-endian.
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (data == nullptr || size < 24 || std::memcmp(data, kSignature, 8) != 0 ||
+        std::memcmp(data + 12, "IHDR", 4) != 0) {
+        return false;
+    }
+    auto be32 = [&](int32_t at) {
+        return static_cast<uint32_t>(data[at]) << 24 | static_cast<uint32_t>(data[at + 1]) << 16 |
+               static_cast<uint32_t>(data[at + 2]) << 8 | static_cast<uint32_t>(data[at + 3]);
+    };
+    uint32_t w = be32(16);
+    uint32_t h = be32(20);
+    if (w == 0 || h == 0 || w > 0x7FFFFFFFu || h > 0x7FFFFFFFu) {
+        return false;
+    }
+    *width = static_cast<int32_t>(w);
+    *height = static_cast<int32_t>(h);
+    return true;
+}
+
+bool readPictureSize(const uint8_t* data, int32_t size, int32_t* width, int32_t* height) {
+    return readBmpSize(data, size, width, height) || readPngSize(data, size, width, height);
+}
+
 const BitmapResource* bitmapSizes(int32_t* count) {
     static const std::vector<BitmapResource> table = [] {
         std::vector<BitmapResource> rows;
@@ -168,7 +194,7 @@ const BitmapResource* bitmapSizes(int32_t* count) {
             int32_t w = 0;
             int32_t h = 0;
             if (f.kind == EmbeddedKind::Bitmap &&
-                readBmpSize(f.begin, static_cast<int32_t>(f.end - f.begin), &w, &h)) {
+                readPictureSize(f.begin, static_cast<int32_t>(f.end - f.begin), &w, &h)) {
                 rows.push_back(BitmapResource{static_cast<uint16_t>(f.number), w, h});
             }
         }

@@ -14,7 +14,8 @@ struct Blob {
     int32_t size;
 };
 
-// A bitmap resource (a whole BMP file) by its resource number.
+// A bitmap resource (a whole BMP or PNG file: the desktop program's are PNG) by its
+// resource number.
 Blob bitmap(uint16_t resourceId);
 // A WAVE resource (a whole RIFF file) by its name; case does not matter, as with the
 // resource names of the other platforms.
@@ -32,12 +33,16 @@ int32_t waveCount();
 // The name of WAVE resource i (0 to waveCount() - 1), or null.
 const char* waveName(int32_t i);
 
-// Every bitmap resource's number and size, read from the BMP headers, in ascending order
+// Every bitmap resource's number and size, read from the file headers, in ascending order
 // of resource number: the catalogue the headless platform takes. Bitmaps whose header
 // cannot be read are left out.
 const BitmapResource* bitmapSizes(int32_t* count);
 
 // Width and height from a BMP file's header; false when it is not a readable BMP.
 bool readBmpSize(const uint8_t* data, int32_t size, int32_t* width, int32_t* height);
+// Width and height from a PNG file's header; false when it is not a readable PNG.
+bool readPngSize(const uint8_t* data, int32_t size, int32_t* width, int32_t* height);
+// Either of the two.
+bool readPictureSize(const uint8_t* data, int32_t size, int32_t* width, int32_t* height);
 
 } // namespace qm::resources

@@ -8,6 +8,9 @@
 //    hotword of every page; and, for every page of the book, from the navigation call
 //    to the page presented.
 //  - With --turns T: a long session of T page turns, and the memory it leaves behind.
+//  - With --memory-test: every page shown, then 10,000 random page turns; fails unless the
+//    highest resident set stays under 28 MB and the resident set at the end is within 1%
+//    of the one after the first pass.
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -173,6 +176,25 @@ bool hotwordCentre(qm::SdlPlatform& platform, int32_t* x, int32_t* y) {
     return false;
 }
 
+// A line of /proc/self/status in kilobytes (VmRSS, VmHWM), or -1.
+long statusKb(const char* field) {
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (f == nullptr) {
+        return -1;
+    }
+    char line[256];
+    long kb = -1;
+    size_t n = std::strlen(field);
+    while (std::fgets(line, sizeof line, f) != nullptr) {
+        if (std::strncmp(line, field, n) == 0 && line[n] == ':') {
+            kb = std::atol(line + n + 1);
+            break;
+        }
+    }
+    std::fclose(f);
+    return kb;
+}
+
 // The resident set of this process, in kilobytes.
 long residentKb() {
     FILE* f = std::fopen("/proc/self/status", "r");
@@ -255,12 +277,53 @@ int longSession(qm::SdlPlatform& platform, qm::Reader& r, long turns) {
     return flat ? 0 : 1;
 }
 
+// ---- The memory test ------------------------------------------------------------------------
+
+constexpr long kMemoryTurns = 10000;
+constexpr long kPeakLimitKb = 28 * 1024;
+
+int memoryTest(qm::SdlPlatform& platform, qm::Reader& r) {
+    std::vector<int16_t> pages;
+    for (int16_t p = 1; p <= r.book.text.paragraphCount; ++p) {
+        if (qm::paragraphHasText(r.book, p)) {
+            pages.push_back(p);
+        }
+    }
+    auto show = [&](int16_t p) {
+        qm::GoToParagraph(r, p, qm::kGoStory);
+        platform.pumpUntilPresented(1000);
+        platform.killTimer(qm::kOpeningTimerId);
+        r.state.pendingScreen = qm::kScreenNone;
+    };
+    for (int16_t p : pages) {
+        show(p);
+    }
+    long afterFirstPass = residentKb();
+    uint32_t seed = 17;
+    for (long i = 0; i < kMemoryTurns; ++i) {
+        seed = seed * 1664525u + 1013904223u; // the same walk every run
+        show(pages[(seed >> 8) % pages.size()]);
+    }
+    long atEnd = residentKb();
+    long peak = statusKb("VmHWM");
+    double change = 100.0 * static_cast<double>(atEnd - afterFirstPass) /
+                    static_cast<double>(afterFirstPass > 0 ? afterFirstPass : 1);
+    std::printf("Every page (%zu) shown: resident set %ld kB\n", pages.size(), afterFirstPass);
+    std::printf("After %ld random page turns: %ld kB (%+.2f%%)\n", kMemoryTurns, atEnd, change);
+    std::printf("Highest resident set: %ld kB (limit %ld kB)\n", peak, kPeakLimitKb);
+    bool ok = peak > 0 && peak < kPeakLimitKb && afterFirstPass > 0 && change <= 1.0 &&
+              change >= -1.0;
+    std::printf("Memory test: %s\n", ok ? "passed" : "FAILED");
+    return ok ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     int runs = 15;
     int rounds = 5;
     long turns = 0;
+    bool memory = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--startup-child") == 0) {
             return startupChild();
@@ -271,9 +334,12 @@ int main(int argc, char** argv) {
             rounds = std::max(1, std::atoi(argv[++i]));
         } else if (std::strcmp(argv[i], "--turns") == 0 && i + 1 < argc) {
             turns = std::max(1L, std::atol(argv[++i]));
+        } else if (std::strcmp(argv[i], "--memory-test") == 0) {
+            memory = true;
         } else {
             std::fprintf(stderr,
-                         "usage: quillmoor_sdl_bench [--runs N] [--rounds R] | --turns T\n");
+                         "usage: quillmoor_sdl_bench [--runs N] [--rounds R] | --turns T | "
+                         "--memory-test\n");
             return 2;
         }
     }
@@ -296,6 +362,9 @@ int main(int argc, char** argv) {
     platform.killTimer(qm::kOpeningTimerId);
     r.state.pendingScreen = qm::kScreenNone;
     platform.pump();
+    if (memory) {
+        return memoryTest(platform, r);
+    }
     if (turns > 0) {
         return longSession(platform, r, turns);
     }

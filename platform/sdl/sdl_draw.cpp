@@ -1,8 +1,9 @@
 // The SDL backend's drawing: fonts and text in the embedded DejaVu Sans, rectangle
-// inversion, the embedded bitmaps, the classic frames of the controls, and the composing
-// of the window for presenting.
+// inversion, the classic frames of the controls, and the composing of the window for
+// presenting. The embedded bitmaps are in sdl_bitmaps.cpp.
 
 #include <SDL_image.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstring>
@@ -20,6 +21,8 @@ namespace {
 // What an entry of the text cache costs beyond its mask and key: the map's node, the
 // order list's node and the vector's header, roughly.
 constexpr size_t kTextEntryOverhead = 96;
+
+constexpr uint32_t kTrimEvery = 32; // presents
 
 // Decodes one UTF-8 sequence at s (n bytes left); returns its length, or 0 if invalid.
 int32_t utf8Length(const unsigned char* s, int32_t n) {
@@ -599,134 +602,6 @@ void SdlPlatform::invertRect(Surface surface, Rect area) {
     }
 }
 
-// ---- Bitmaps ----------------------------------------------------------------------------------
-
-SDL_Surface* SdlPlatform::decodedBitmap(uint16_t resourceId) {
-    auto found = decoded_.find(resourceId);
-    if (found != decoded_.end()) {
-        decodedOrder_.splice(decodedOrder_.begin(), decodedOrder_, found->second.order);
-        return found->second.surface;
-    }
-    resources::Blob blob = resources::bitmap(resourceId);
-    SDL_Surface* converted = nullptr;
-    if (blob.data != nullptr) {
-        if (SDL_Surface* image = SDL_LoadBMP_RW(SDL_RWFromConstMem(blob.data, blob.size), 1)) {
-            converted = SDL_ConvertSurfaceFormat(image, SDL_PIXELFORMAT_RGB888, 0);
-            SDL_FreeSurface(image);
-            if (converted != nullptr) {
-                SDL_SetSurfaceBlendMode(converted, SDL_BLENDMODE_NONE);
-            }
-        }
-    }
-    // A resource that is missing or unreadable is remembered as such.
-    DecodedPicture& picture = decoded_[resourceId];
-    picture.surface = converted;
-    picture.bytes = converted != nullptr ? static_cast<size_t>(converted->pitch) *
-                                               static_cast<size_t>(converted->h)
-                                         : 0;
-    decodedOrder_.push_front(resourceId);
-    picture.order = decodedOrder_.begin();
-    decodedBytes_ += picture.bytes;
-    trimDecodedPictures();
-    return converted;
-}
-
-void SdlPlatform::trimDecodedPictures() {
-    // From the least recently used on; the newest (the one just decoded) always stays.
-    auto it = decodedOrder_.end();
-    while (decodedBytes_ > kPictureCacheBytes && it != decodedOrder_.begin()) {
-        --it;
-        if (it == decodedOrder_.begin()) {
-            break;
-        }
-        auto found = decoded_.find(*it);
-        if (found->second.handles > 0 || found->second.surface == nullptr) {
-            continue;
-        }
-        decodedBytes_ -= found->second.bytes;
-        SDL_FreeSurface(found->second.surface);
-        decoded_.erase(found);
-        it = decodedOrder_.erase(it);
-    }
-}
-
-Handle SdlPlatform::loadBitmap(uint16_t resourceId) {
-    SDL_Surface* surface = decodedBitmap(resourceId);
-    if (surface == nullptr) {
-        return 0;
-    }
-    ++decoded_[resourceId].handles;
-    // Freed handles are used again only once many are free, so that a handle kept by
-    // mistake after its bitmap was deleted is unlikely to name another one soon.
-    size_t slot;
-    if (freeBitmaps_.size() > 256) {
-        slot = static_cast<size_t>(freeBitmaps_.front());
-        freeBitmaps_.erase(freeBitmaps_.begin());
-    } else {
-        slot = bitmaps_.size();
-        bitmaps_.emplace_back();
-    }
-    bitmaps_[slot] = Bitmap{surface, resourceId, true};
-    return static_cast<Handle>(slot + 1);
-}
-
-bool SdlPlatform::bitmapSize(Handle bitmap, Size* size) {
-    if (bitmap <= 0 || bitmap > static_cast<Handle>(bitmaps_.size()) || size == nullptr) {
-        return false;
-    }
-    const Bitmap& b = bitmaps_[static_cast<size_t>(bitmap - 1)];
-    if (!b.alive || b.surface == nullptr) {
-        return false;
-    }
-    *size = Size{b.surface->w, b.surface->h};
-    return true;
-}
-
-void SdlPlatform::drawBitmap(Surface surface, Handle bitmap, int32_t x, int32_t y, int32_t width,
-                             int32_t height) {
-    if (bitmap <= 0 || bitmap > static_cast<Handle>(bitmaps_.size())) {
-        return;
-    }
-    const Bitmap& b = bitmaps_[static_cast<size_t>(bitmap - 1)];
-    if (!b.alive || b.surface == nullptr) {
-        return;
-    }
-    SDL_Rect clip;
-    SDL_Surface* target = drawTarget(surface, &clip);
-    if (target == nullptr) {
-        return;
-    }
-    if (width <= 0 || height <= 0) {
-        return;
-    }
-    // Another size than the picture's own (the zoom, a screen of more than 96 dpi): the
-    // picture is stretched, smoothly filtered.
-    SDL_Surface* picture = scaledBitmap(b.resourceId, b.surface, width, height);
-    if (picture == nullptr) {
-        return;
-    }
-    ClipScope scope(target, &clip);
-    SDL_Rect at{x, y, width, height};
-    SDL_BlitSurface(picture, nullptr, target, &at);
-}
-
-void SdlPlatform::deleteBitmap(Handle bitmap) {
-    if (bitmap <= 0 || bitmap > static_cast<Handle>(bitmaps_.size())) {
-        return;
-    }
-    Bitmap& b = bitmaps_[static_cast<size_t>(bitmap - 1)];
-    if (!b.alive) {
-        return;
-    }
-    auto picture = decoded_.find(b.resourceId);
-    if (picture != decoded_.end() && picture->second.handles > 0) {
-        --picture->second.handles;
-    }
-    b = Bitmap{};
-    freeBitmaps_.push_back(bitmap - 1);
-    trimDecodedPictures();
-}
-
 // ---- Presenting -----------------------------------------------------------------------------
 
 SDL_Surface* SdlPlatform::composedClient() {
@@ -796,9 +671,12 @@ void SdlPlatform::drawBanner(SDL_Surface* target) {
 }
 
 void SdlPlatform::composeWindow() {
-    SDL_Surface* client = composedClient();
     drawMenuBar(frame_);
-    if (client != nullptr) {
+    SDL_Surface* client = composedClient();
+    if (client != nullptr && client->pixels != static_cast<uint8_t*>(frame_->pixels) +
+                                                   kMenuBarHeight * frame_->pitch) {
+        // A client area that is not a view of the window's image (a window too small to
+        // hold it) is copied in.
         SDL_Rect at{0, kMenuBarHeight, clientWidth_, clientHeight_};
         SDL_BlitSurface(client, nullptr, frame_, &at);
     }
@@ -819,6 +697,12 @@ void SdlPlatform::present() {
     }
     dirty_ = false;
     ++presentCount_;
+    if (presentCount_ % kTrimEvery == 0) {
+        // The pages' caches free and make blocks of many sizes: the free room they leave
+        // inside the heap goes back to the system from time to time, so that a long session
+        // keeps the memory it had after its first pages.
+        malloc_trim(0);
+    }
     if (options_.presented != nullptr) {
         options_.presented(options_.presentedContext);
     }

@@ -4,6 +4,7 @@
 #include "platform/sdl/sdl_platform.h"
 
 #include <SDL_image.h>
+#include <malloc.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 #include <time.h>
@@ -75,6 +76,10 @@ const char* userComposeTable() {
 // ---- Set-up ---------------------------------------------------------------------------------
 
 SdlPlatform::SdlPlatform(const SdlOptions& options) : options_(options) {
+    // Decoded pictures and the window's images are large blocks: they are taken from the
+    // system and given back to it whole, rather than kept in the heap once freed (which
+    // a threshold that grows with the blocks freed would do).
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     if (options_.videoDriver != nullptr) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, options_.videoDriver);
     }
@@ -168,7 +173,7 @@ SdlPlatform::~SdlPlatform() {
     if (window_ != nullptr) {
         SDL_DestroyWindow(window_);
     }
-    for (SDL_Surface* s : {page_, frame_, client_}) {
+    for (SDL_Surface* s : {client_, page_, frame_}) { // the view before what it shows
         if (s != nullptr) {
             SDL_FreeSurface(s);
         }
@@ -262,7 +267,7 @@ void SdlPlatform::resizeWindowImages(int32_t width, int32_t height) {
     windowHeight_ = height;
     clientWidth_ = std::max(0, width - kScrollBarWidth);
     clientHeight_ = std::max(0, height - kMenuBarHeight);
-    for (SDL_Surface** s : {&page_, &frame_, &client_}) {
+    for (SDL_Surface** s : {&client_, &page_, &frame_}) { // the view before what it shows
         if (*s != nullptr) {
             SDL_FreeSurface(*s);
             *s = nullptr;
@@ -270,9 +275,19 @@ void SdlPlatform::resizeWindowImages(int32_t width, int32_t height) {
     }
     page_ = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, clientWidth_), std::max(1, clientHeight_),
                                            32, SDL_PIXELFORMAT_RGB888);
-    client_ = SDL_CreateRGBSurfaceWithFormat(
-        0, std::max(1, clientWidth_), std::max(1, clientHeight_), 32, SDL_PIXELFORMAT_RGB888);
     frame_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
+    // The client area is composed straight into its place in the window's image: client_
+    // is a view of those pixels, not a copy.
+    if (frame_ != nullptr && clientWidth_ > 0 && clientHeight_ > 0 &&
+        height >= kMenuBarHeight + clientHeight_) {
+        client_ = SDL_CreateRGBSurfaceWithFormatFrom(
+            static_cast<uint8_t*>(frame_->pixels) + kMenuBarHeight * frame_->pitch, clientWidth_,
+            clientHeight_, 32, frame_->pitch, SDL_PIXELFORMAT_RGB888);
+    } else {
+        client_ = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, clientWidth_),
+                                                 std::max(1, clientHeight_), 32,
+                                                 SDL_PIXELFORMAT_RGB888);
+    }
     if (page_ != nullptr) {
         SDL_FillRect(page_, nullptr, pixel(page_, kWhite));
     }

@@ -1,5 +1,6 @@
 // The embedded resources: every file of the tree is in the program, found by its number
-// or name, with the sizes its header gives.
+// or name, with the sizes its header gives. A picture is carried as its BMP file or as a
+// PNG made from it with the very same pixels.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,9 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <SDL.h>
+#include <SDL_image.h>
 
 #include "resources/resources.h"
 
@@ -22,7 +26,31 @@ std::vector<uint8_t> readFile(const fs::path& path) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-TEST(Resources, EveryBitmapFileIsEmbeddedWithItsBytesAndSize) {
+// The pixels of a picture file, decoded and taken as 32-bit RGB, row after row; empty when
+// it cannot be decoded.
+std::vector<uint32_t> pixelsOf(const uint8_t* data, size_t size, int* w, int* h) {
+    std::vector<uint32_t> out;
+    SDL_Surface* image = IMG_Load_RW(SDL_RWFromConstMem(data, static_cast<int>(size)), 1);
+    if (image == nullptr) {
+        return out;
+    }
+    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(image, SDL_PIXELFORMAT_RGB888, 0);
+    SDL_FreeSurface(image);
+    if (rgb == nullptr) {
+        return out;
+    }
+    *w = rgb->w;
+    *h = rgb->h;
+    for (int y = 0; y < rgb->h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(
+            static_cast<const uint8_t*>(rgb->pixels) + y * rgb->pitch);
+        out.insert(out.end(), row, row + rgb->w);
+    }
+    SDL_FreeSurface(rgb);
+    return out;
+}
+
+TEST(Resources, EveryBitmapFileIsEmbeddedWithItsPixelsAndSize) {
     fs::path folder = fs::path(QM_SOURCE_DIR) / "resources/pictures/bmp";
     int32_t files = 0;
     if (fs::exists(folder)) {
@@ -35,8 +63,25 @@ TEST(Resources, EveryBitmapFileIsEmbeddedWithItsBytesAndSize) {
             std::vector<uint8_t> bytes = readFile(entry.path());
             Blob blob = bitmap(id);
             ASSERT_NE(blob.data, nullptr) << entry.path();
-            ASSERT_EQ(blob.size, static_cast<int32_t>(bytes.size())) << entry.path();
-            EXPECT_EQ(std::memcmp(blob.data, bytes.data(), bytes.size()), 0) << entry.path();
+            int32_t w = 0;
+            int32_t h = 0;
+            if (readPngSize(blob.data, blob.size, &w, &h)) {
+                int bw = 0;
+                int bh = 0;
+                int pw = 0;
+                int ph = 0;
+                std::vector<uint32_t> source = pixelsOf(bytes.data(), bytes.size(), &bw, &bh);
+                std::vector<uint32_t> carried =
+                    pixelsOf(blob.data, static_cast<size_t>(blob.size), &pw, &ph);
+                ASSERT_FALSE(source.empty()) << entry.path();
+                EXPECT_EQ(pw, bw) << entry.path();
+                EXPECT_EQ(ph, bh) << entry.path();
+                EXPECT_TRUE(carried == source) << entry.path() << ": other pixels";
+                EXPECT_LT(blob.size, static_cast<int32_t>(bytes.size())) << entry.path();
+            } else {
+                ASSERT_EQ(blob.size, static_cast<int32_t>(bytes.size())) << entry.path();
+                EXPECT_EQ(std::memcmp(blob.data, bytes.data(), bytes.size()), 0) << entry.path();
+            }
         }
     }
     EXPECT_EQ(bitmapCount(), files);
@@ -50,7 +95,7 @@ TEST(Resources, EveryBitmapFileIsEmbeddedWithItsBytesAndSize) {
         Blob blob = bitmap(sizes[i].id);
         int32_t w = 0;
         int32_t h = 0;
-        ASSERT_TRUE(readBmpSize(blob.data, blob.size, &w, &h));
+        ASSERT_TRUE(readPictureSize(blob.data, blob.size, &w, &h));
         EXPECT_EQ(sizes[i].width, w);
         EXPECT_EQ(sizes[i].height, h);
     }

@@ -125,6 +125,8 @@ class Backend : public ::testing::Test {
     // The bounding box of the ink (pixels darker than mid grey) inside a box.
     SDL_Rect ink(Rect box) {
         SDL_Surface* s = platform->composedClient();
+        box.right = std::min(box.right, s->w); // the surface's own pixels only
+        box.bottom = std::min(box.bottom, s->h);
         int32_t left = box.right, right = box.left - 1, top = box.bottom, bottom = box.top - 1;
         for (int32_t y = box.top; y < box.bottom; ++y) {
             for (int32_t x = box.left; x < box.right; ++x) {
