@@ -17,7 +17,7 @@ struct Blob {
 // A bitmap resource (a whole BMP or PNG file: the desktop program's are PNG) by its
 // resource number.
 Blob bitmap(uint16_t resourceId);
-// A WAVE resource (a whole RIFF file) by its name; case does not matter, as with the
+// A sound resource (a whole WAVE or FLAC file: the desktop program's are FLAC) by its name; case does not matter, as with the
 // resource names of the other platforms.
 Blob wave(const char* name);
 

@@ -17,6 +17,8 @@ packages=(
   abcmidi fluidsynth fluid-soundfont-gm sox ffmpeg
   # the desktop program and its end-to-end tests
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev fonts-dejavu-core xvfb xauth xdotool imagemagick
+  # its sounds: FLAC made from the WAVE sources at build time, decoded with libFLAC
+  flac libflac-dev
   libx11-dev x11-utils openbox
   xfonts-base
   # the Windows program: cross-building and running under Wine

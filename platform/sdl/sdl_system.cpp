@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "platform/sdl/sdl_internal.h"
+#include "platform/sdl/sound_decode.h"
 #include "platform/sdl/sdl_platform.h"
 #include "resources/resources.h"
 
@@ -164,19 +165,18 @@ void SdlPlatform::startPendingSound() {
         std::vector<uint8_t> samples;
         resources::Blob blob = resources::wave(key.c_str());
         SDL_AudioSpec waveFormat{};
-        uint8_t* buffer = nullptr;
-        uint32_t length = 0;
-        if (blob.data != nullptr && SDL_LoadWAV_RW(SDL_RWFromConstMem(blob.data, blob.size), 1,
-                                                   &waveFormat, &buffer, &length) != nullptr) {
+        std::vector<uint8_t> decoded;
+        if (sdl::decodeSound(blob.data, blob.size, &waveFormat, &decoded)) {
+            auto length = static_cast<uint32_t>(decoded.size());
             SDL_AudioCVT cvt;
             int built =
                 SDL_BuildAudioCVT(&cvt, waveFormat.format, waveFormat.channels, waveFormat.freq,
                                   audioSpec_.format, audioSpec_.channels, audioSpec_.freq);
             if (built == 0) {
-                samples.assign(buffer, buffer + length);
+                samples = std::move(decoded);
             } else if (built > 0) {
                 samples.resize(static_cast<size_t>(length) * static_cast<size_t>(cvt.len_mult));
-                std::memcpy(samples.data(), buffer, length);
+                std::memcpy(samples.data(), decoded.data(), length);
                 cvt.buf = samples.data();
                 cvt.len = static_cast<int>(length);
                 if (SDL_ConvertAudio(&cvt) == 0) {
@@ -185,7 +185,6 @@ void SdlPlatform::startPendingSound() {
                     samples.clear();
                 }
             }
-            SDL_FreeWAV(buffer);
         }
         // A sound that is missing or unreadable is remembered as silence.
         found = converted_.emplace(key, std::move(samples)).first;

@@ -1,6 +1,7 @@
 // The embedded resources: every file of the tree is in the program, found by its number
 // or name, with the sizes its header gives. A picture is carried as its BMP file or as a
-// PNG made from it with the very same pixels.
+// PNG made from it with the very same pixels, a sound as its WAVE file or as a FLAC file
+// with the very same samples.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include "platform/sdl/sound_decode.h"
 #include "resources/resources.h"
 
 namespace qm::resources {
@@ -114,8 +116,27 @@ TEST(Resources, EveryWaveFileIsEmbeddedByName) {
             std::string name = entry.path().stem().string();
             Blob blob = wave(name.c_str());
             ASSERT_NE(blob.data, nullptr) << name;
-            EXPECT_EQ(blob.size, static_cast<int32_t>(fs::file_size(entry.path()))) << name;
-            EXPECT_EQ(std::memcmp(blob.data, "RIFF", 4), 0) << name;
+            if (std::memcmp(blob.data, "fLaC", 4) == 0) {
+                // Carried as FLAC: the same samples in the same format as the WAVE file.
+                std::vector<uint8_t> bytes = readFile(entry.path());
+                SDL_AudioSpec source{};
+                SDL_AudioSpec carried{};
+                std::vector<uint8_t> sourceSamples;
+                std::vector<uint8_t> carriedSamples;
+                ASSERT_TRUE(sdl::decodeSound(bytes.data(), static_cast<int32_t>(bytes.size()),
+                                             &source, &sourceSamples))
+                    << name;
+                ASSERT_TRUE(sdl::decodeSound(blob.data, blob.size, &carried, &carriedSamples))
+                    << name;
+                EXPECT_EQ(carried.freq, source.freq) << name;
+                EXPECT_EQ(carried.format, source.format) << name;
+                EXPECT_EQ(carried.channels, source.channels) << name;
+                EXPECT_TRUE(carriedSamples == sourceSamples) << name << ": other samples";
+                EXPECT_LT(blob.size, static_cast<int32_t>(bytes.size())) << name;
+            } else {
+                EXPECT_EQ(blob.size, static_cast<int32_t>(fs::file_size(entry.path()))) << name;
+                EXPECT_EQ(std::memcmp(blob.data, "RIFF", 4), 0) << name;
+            }
             // Resource names are found whatever their case.
             std::string lower = name;
             for (char& c : lower) {
