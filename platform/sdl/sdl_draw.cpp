@@ -22,8 +22,6 @@ namespace {
 // order list's node and the vector's header, roughly.
 constexpr size_t kTextEntryOverhead = 96;
 
-constexpr uint32_t kTrimEvery = 32; // presents
-
 // Decodes one UTF-8 sequence at s (n bytes left); returns its length, or 0 if invalid.
 int32_t utf8Length(const unsigned char* s, int32_t n) {
     unsigned char c = s[0];
@@ -697,12 +695,10 @@ void SdlPlatform::present() {
     }
     dirty_ = false;
     ++presentCount_;
-    if (presentCount_ % kTrimEvery == 0) {
-        // The pages' caches free and make blocks of many sizes: the free room they leave
-        // inside the heap goes back to the system from time to time, so that a long session
-        // keeps the memory it had after its first pages.
-        malloc_trim(0);
-    }
+    // The pages' caches free and make blocks of many sizes: the whole pages of free room
+    // they leave inside the heap go back to the system after every frame, so that a long
+    // session keeps the memory it had after its first pages.
+    malloc_trim(0);
     if (options_.presented != nullptr) {
         options_.presented(options_.presentedContext);
     }
