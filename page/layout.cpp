@@ -47,109 +47,78 @@ constexpr int32_t kFirstCharWidth16 = 7 * 16;
 int32_t fitWithin(Reader& r, const char* text, int32_t length, int32_t maxChars, int32_t room,
                   Handle font, Size& size) {
     LayoutMemo& memo = r.layoutMemo;
-    // The ends of the pieces, the blank included, that the buffer can hold, found 64
-    // characters at a time as far as the search needs them.
-    int16_t ends[kFitBufferSize];
-    int32_t count = 0;
+    // Blanks at or after index 0 and before `scanned` end a piece the buffer can hold.
     const int32_t scanned = length < maxChars ? length : maxChars;
-    int32_t scannedTo = 0;
-    auto scanUpTo = [&](int32_t characters) { // finds the blanks before `characters`
-        while (scannedTo < scanned && scannedTo < characters) {
-            for (uint64_t blanks = bytes::bitsOf(text, scannedTo, scanned, ' '); blanks != 0;
-                 blanks &= blanks - 1) {
-                ends[count++] = static_cast<int16_t>(scannedTo + std::countr_zero(blanks) + 1);
-            }
-            scannedTo += 64;
+    // The end (blank included) of the first piece after `end`, or 0 when there is none.
+    auto nextEnd = [&](int32_t end) -> int32_t {
+        if (end >= scanned) {
+            return 0;
         }
+        const void* blank = std::memchr(text + end, ' ', static_cast<size_t>(scanned - end));
+        return blank == nullptr ? 0
+                                : static_cast<int32_t>(static_cast<const char*>(blank) - text) + 1;
     };
-    auto have = [&](int32_t index) { // whether blank `index` exists, scanning for it
-        while (index >= count && scannedTo < scanned) {
-            scanUpTo(scannedTo + 64);
+    // The end of the last piece before `end`, or 0 (a word back, as a rule).
+    auto previousEnd = [&](int32_t end) -> int32_t {
+        for (int32_t i = end - 2; i >= 0; --i) {
+            if (text[i] == ' ') {
+                return i + 1;
+            }
         }
-        return index < count;
+        return 0;
     };
     auto measure = [&](int32_t n, Size& s) {
         s = r.platform.measureText(font, text, n);
         return s.width < room;
     };
+    // The whole text is a candidate when it fits the buffer and does not end at a blank of
+    // its own (then it is the last piece).
+    const bool wholeCounts = length > 0 && length <= maxChars && text[length - 1] != ' ';
     if (memo.charWidth16 <= 0) {
         memo.charWidth16 = kFirstCharWidth16;
     }
     const int64_t aim64 = static_cast<int64_t>(room) * 16 / memo.charWidth16;
     const auto aim = static_cast<int32_t>(aim64 < kFitBufferSize ? aim64 : kFitBufferSize);
-    // The whole text is a candidate when every blank is inside the buffer and it does not
-    // end at a blank of its own.
-    auto wholeCounts = [&] {
-        scanUpTo(scanned);
-        return length <= maxChars && (count == 0 || ends[count - 1] < length);
-    };
-    bool wholeTried = false;
-    if (length <= aim && wholeCounts()) {
-        Size s{0, 0};
+    Size s{0, 0};
+    if (wholeCounts && length <= aim) {
         if (measure(length, s)) {
             size = s;
             return length; // then every piece before it fits too
         }
-        wholeTried = true;
     }
-    constexpr int32_t kUnknown = kFitBufferSize; // no blank known not to fit
-    int32_t fit = -1;                           // the last blank known to fit, -1 for none
-    int32_t over = kUnknown;                    // the first blank known not to fit
-    Size fitSize{0, 0};
-    scanUpTo(aim + 1);
-    if (have(0)) {
-        int32_t probe = 0;
-        while (have(probe + 1) && ends[probe + 1] <= aim) {
-            ++probe;
-        }
-        Size s{0, 0};
-        if (measure(ends[probe], s)) {
-            fit = probe;
-            fitSize = s;
-            for (int32_t step = 1; fit + step < over; step *= 2) {
-                if (!have(fit + step)) {
-                    over = count; // every blank is known now
-                    break;
-                }
-                if (!measure(ends[fit + step], s)) {
-                    over = fit + step;
-                    break;
-                }
-                fit += step;
-                fitSize = s;
-            }
-        } else {
-            over = probe;
-            for (int32_t step = 1; over - step > fit; step *= 2) {
-                if (measure(ends[over - step], s)) {
-                    fit = over - step;
-                    fitSize = s;
-                    break;
-                }
-                over -= step;
-            }
-        }
-        while (over - fit > 1) {
-            int32_t middle = fit + (over - fit) / 2;
-            if (measure(ends[middle], s)) {
-                fit = middle;
-                fitSize = s;
-            } else {
-                over = middle;
-            }
-        }
-    } else {
-        over = 0; // no blank at all
+    // From the piece that ends nearest before the estimated end of the line, one piece at
+    // a time towards the last that fits.
+    int32_t probe = previousEnd((aim < scanned ? aim : scanned) + 1);
+    if (probe == 0) {
+        probe = nextEnd(0);
     }
-    int32_t taken = fit >= 0 ? ends[fit] : 0;
-    size = fitSize;
-    // Every blank fits: the whole text is tried as well.
-    if (!wholeTried && fit + 1 == over && !have(over) && wholeCounts()) {
-        Size s{0, 0};
-        if (measure(length, s)) {
-            taken = length;
+    int32_t taken = 0;
+    size = Size{0, 0};
+    if (probe == 0) {
+        // No blank at all: the whole text or nothing.
+    } else if (measure(probe, s)) {
+        taken = probe;
+        size = s;
+        for (int32_t next = nextEnd(taken); next != 0; next = nextEnd(taken)) {
+            if (!measure(next, s)) {
+                return taken;
+            }
+            taken = next;
             size = s;
         }
+    } else {
+        for (int32_t before = previousEnd(probe); before != 0; before = previousEnd(before)) {
+            if (measure(before, s)) {
+                size = s;
+                return before;
+            }
+        }
+        return 0;
+    }
+    // Every piece fits: the whole text is tried as well.
+    if (wholeCounts && taken < length && !(length <= aim) && measure(length, s)) {
+        taken = length;
+        size = s;
     }
     return taken;
 }
