@@ -8,9 +8,9 @@
 //    hotword of every page; and, for every page of the book, from the navigation call
 //    to the page presented.
 //  - With --turns T: a long session of T page turns, and the memory it leaves behind.
-//  - With --memory-test: every page shown, then 10,000 random page turns; fails unless the
-//    highest resident set stays under 28 MB and the resident set at the end is within 1%
-//    of the one after the first pass.
+//  - With --memory-test: every page shown, then 10,000 random page turns and every page
+//    again; fails unless the highest resident set stays under 28 MB and the resident set
+//    at the end is within 1% of the one after the first pass.
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -279,6 +279,25 @@ int longSession(qm::SdlPlatform& platform, qm::Reader& r, long turns) {
 
 // ---- The memory test ------------------------------------------------------------------------
 
+// The resident set in kilobytes as the page tables give it (smaps_rollup), or -1. VmRSS
+// comes from counters that each thread brings up to date only now and then, and can be a
+// few hundred kilobytes off.
+long exactResidentKb() {
+    FILE* f = std::fopen("/proc/self/smaps_rollup", "r");
+    if (f == nullptr) {
+        return -1;
+    }
+    char line[256];
+    long kb = -1;
+    while (std::fgets(line, sizeof line, f) != nullptr) {
+        if (std::sscanf(line, "Rss: %ld kB", &kb) == 1) {
+            break;
+        }
+    }
+    std::fclose(f);
+    return kb;
+}
+
 constexpr long kMemoryTurns = 10000;
 constexpr long kPeakLimitKb = 28 * 1024;
 
@@ -298,18 +317,25 @@ int memoryTest(qm::SdlPlatform& platform, qm::Reader& r) {
     for (int16_t p : pages) {
         show(p);
     }
-    long afterFirstPass = residentKb();
+    long afterFirstPass = exactResidentKb();
     uint32_t seed = 17;
     for (long i = 0; i < kMemoryTurns; ++i) {
         seed = seed * 1664525u + 1013904223u; // the same walk every run
         show(pages[(seed >> 8) % pages.size()]);
     }
-    long atEnd = residentKb();
+    // Every page once more in the same order, so that the caches of texts and pictures
+    // (least recently used first out) hold what they held after the first pass: what the
+    // resident set gained since then is what the session kept.
+    for (int16_t p : pages) {
+        show(p);
+    }
+    long atEnd = exactResidentKb();
     long peak = statusKb("VmHWM");
     double change = 100.0 * static_cast<double>(atEnd - afterFirstPass) /
                     static_cast<double>(afterFirstPass > 0 ? afterFirstPass : 1);
     std::printf("Every page (%zu) shown: resident set %ld kB\n", pages.size(), afterFirstPass);
-    std::printf("After %ld random page turns: %ld kB (%+.2f%%)\n", kMemoryTurns, atEnd, change);
+    std::printf("After %ld random page turns and every page again: %ld kB (%+.2f%%)\n",
+                kMemoryTurns, atEnd, change);
     std::printf("Highest resident set: %ld kB (limit %ld kB)\n", peak, kPeakLimitKb);
     bool ok = peak > 0 && peak < kPeakLimitKb && afterFirstPass > 0 && change <= 1.0 &&
               change >= -1.0;

@@ -21,6 +21,7 @@ namespace {
 // What an entry of the text cache costs beyond its mask and key: the map's node, the
 // order list's node and the vector's header, roughly.
 constexpr size_t kTextEntryOverhead = 96;
+constexpr size_t kMaskBlock = 4096; // bytes
 
 // Decodes one UTF-8 sequence at s (n bytes left); returns its length, or 0 if invalid.
 int32_t utf8Length(const unsigned char* s, int32_t n) {
@@ -313,7 +314,11 @@ const SdlPlatform::TextMask* SdlPlatform::renderText(TTF_Font* font, const char*
     if (surface->format->format == SDL_PIXELFORMAT_ARGB8888 && SDL_LockSurface(surface) == 0) {
         mask.width = surface->w;
         mask.height = surface->h;
-        mask.coverage.resize(static_cast<size_t>(surface->w) * static_cast<size_t>(surface->h));
+        // Blocks in whole kilobytes: the few sizes that come and go as the cache turns over
+        // fit each other's room, so that the heap does not fragment.
+        size_t pixels = static_cast<size_t>(surface->w) * static_cast<size_t>(surface->h);
+        mask.coverage.reserve((pixels + kMaskBlock - 1) / kMaskBlock * kMaskBlock);
+        mask.coverage.resize(pixels);
         for (int32_t row = 0; row < surface->h; ++row) {
             const auto* src = reinterpret_cast<const uint32_t*>(
                 static_cast<const uint8_t*>(surface->pixels) + row * surface->pitch);
@@ -328,7 +333,7 @@ const SdlPlatform::TextMask* SdlPlatform::renderText(TTF_Font* font, const char*
     if (mask.coverage.empty()) {
         return nullptr;
     }
-    size_t bytes = mask.coverage.size() + key.size() + kTextEntryOverhead;
+    size_t bytes = mask.coverage.capacity() + key.size() + kTextEntryOverhead;
     while (!textOrder_.empty() && textCacheBytes_ + bytes > kTextCacheBytes) {
         auto last = textCache_.find(*textOrder_.back());
         textCacheBytes_ -= last->second.bytes;
