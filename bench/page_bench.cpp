@@ -425,6 +425,7 @@ struct BuildOnlySink final : WindowEvents {
         r->onDrawItem(id, surface, area);
     }
     void onSizing(Rect* proposed) override { r->onSizing(proposed); }
+    void onDpiChanged(int32_t dpi) override { r->onDpiChanged(dpi); }
     void onDestroy() override { r->onDestroy(); }
 };
 
