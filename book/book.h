@@ -56,6 +56,7 @@ struct PictureEntry {
     uint16_t bitmapId;
     uint16_t extra1;  // two further numbers that the reader does not use
     uint16_t extra2;
+    const char* description;  // what the picture shows, in words read aloud; null for none
 };
 
 // ---- Items and restart points: the book's constant part ----------------------------------

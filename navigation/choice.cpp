@@ -94,6 +94,7 @@ void chooseHotword(Reader& r, uint32_t controlId, const char* typedText) {
         return;
     }
     const Hotword& h = *found;
+    stopReading(r); // a choice ends what was being read; the page it leads to is read anew
     if (typedText == nullptr) {
         typedText = "";
     }

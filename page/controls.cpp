@@ -146,6 +146,7 @@ void addTextButton(Reader& r, const char* label, int16_t controlId) {
     button.textLength = static_cast<int16_t>(length);
     button.bold = static_cast<uint8_t>(r.buildBold);
     button.bitmap = 0;
+    button.picture = -1;
 
     Handle window;
     if (controlId < kHotwordButtonIdBase) {
@@ -183,6 +184,7 @@ void addBitmapButton(Reader& r, int16_t pictureIndex, int16_t controlId) {
     int16_t index = c.buttonCount;
     HotwordButton& button = c.buttons[index];
     button.bitmap = r.platform.loadBitmap(r.book.pictures[pictureIndex].bitmapId);
+    button.picture = pictureIndex;
 
     Size size{0, 0};
     if (r.platform.bitmapSize(button.bitmap, &size)) {
@@ -249,6 +251,7 @@ int16_t enterScreenControl(Reader& r, Handle control, int16_t width, int16_t hei
     button.text[0] = '\0';
     button.bold = 0;
     button.bitmap = 0;
+    button.picture = -1;
     c.buttonWindows[index] = control;
     c.buttonIds[index] = controlId;
     c.provisionalY += height + 1;

@@ -86,6 +86,7 @@ struct HotwordButton {
     int16_t textLength;
     uint8_t bold;
     Handle bitmap;
+    int16_t picture;  // the picture row a picture button shows; -1 for the others
     char text[kButtonTextSize];
 };
 

@@ -130,6 +130,7 @@ void paintPage(Reader& r) {
     bool rebuilt = r.state.rebuildRequested != 0;
     if (rebuilt) {
         rebuildPage(r);
+        readNewPage(r);
     }
     r.state.rebuildRequested = 0;
     beginLayoutPass(r);

@@ -108,6 +108,9 @@ enum class ControlKind : int32_t {
     IconButton,       // icon-bar push button that shows a bitmap (setButtonImage)
 };
 
+// The most text one speak() call carries, NUL included.
+constexpr int32_t kSpeechTextSize = 8192;
+
 struct MenuItem {
     int32_t id;
     const char* text;  // '&' marks the mnemonic letter
@@ -244,8 +247,19 @@ public:
     virtual uint32_t tickCount() = 0;
 
     // Sound: play a WAVE resource by name, asynchronously, one at a time; stop it.
+    // While speech is being spoken the sound plays about 12 dB quieter.
     virtual void playSound(const char* resourceName) = 0;
     virtual void stopSound() = 0;
+
+    // Speech: speaks a text aloud, asynchronously, in the system's voice. With interrupt
+    // what is being said stops and whatever waits is dropped first; without it the text
+    // waits its turn. The text (UTF-8, at most kSpeechTextSize - 1 bytes; more is cut) is
+    // copied before the call returns. stopSpeaking silences speech at once. Where the
+    // machine has no speech service, or it fails, the backend says so once and speaks
+    // nothing; speechAvailable() is then false.
+    virtual void speak(const char* text, bool interrupt) = 0;
+    virtual void stopSpeaking() = 0;
+    virtual bool speechAvailable() = 0;
 
     // The saved-state file, held open exclusively (the single-instance lock).
     virtual bool stateFileExists(const char* name) = 0;

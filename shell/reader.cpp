@@ -44,6 +44,7 @@ Reader::Reader(const Book& bookTables, Platform& platformServices)
     window.iconBarHeight = ICON_BAR_HEIGHT;
     std::memset(&focus, 0, sizeof focus);
     std::memset(&screens, 0, sizeof screens);
+    std::memset(&speech, 0, sizeof speech);
     for (int16_t& id : screens.inventoryButtons) {
         id = -1;
     }

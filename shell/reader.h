@@ -11,6 +11,7 @@
 #include "screens/screens.h"
 #include "shell/keyboard.h"
 #include "shell/shell.h"
+#include "shell/speech.h"
 
 namespace qm {
 
@@ -48,6 +49,7 @@ struct Reader final : WindowEvents {
     MainWindow window;
     ScreenState screens;
     FocusState focus;
+    SpeechState speech;
 
     // The main window's events (the window procedure).
     void onCreate() override;

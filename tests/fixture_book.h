@@ -17,8 +17,13 @@ inline const ParagraphEntry kParagraphs[] = {
     {-1, 0, 0}, {0, 0, 2}, {0, 2, 4}, {0, 0, 0}, {-1, 0, 0}, {-1, 0, 0}, {-1, 0, 0},
 };
 inline const PictureEntry kPictures[] = {
-    {1100, 160, 130}, {1705, 160, 130}, {1706, 160, 130}, {1725, 160, 130},
-    {1719, 160, 130}, {1729, 160, 130}, {1742, 160, 130},
+    {1100, 160, 130, "a small moor emblem"},
+    {1705, 160, 130, nullptr},
+    {1706, 160, 130, "the tor in mist"},
+    {1725, 160, 130, nullptr},
+    {1719, 160, 130, "a tiny lantern"},
+    {1729, 160, 130, "Inkwell village at dawn"},
+    {1742, 160, 130, "Grandmother Marra's study"},
 };
 inline const char* const kSounds[] = {"FIRST_SOUND", "SECOND_SOUND", "THIRD_SOUND",
                                       "FOURTH_SOUND"};

@@ -139,6 +139,7 @@ struct PageAllocations : test::PageFixture {
 
 TEST_F(PageAllocations, BuildingLayingOutPaintingAndScrollingAllocateNothing) {
     Reader& r = *reader;
+    r.speech.readToMe = 1; // every new page is read aloud too
     std::memset(longWord, 'w', sizeof longWord - 1);
     allocations = 0;
     counting = true;
@@ -183,6 +184,7 @@ TEST_F(PageAllocations, BuildingLayingOutPaintingAndScrollingAllocateNothing) {
 
     EXPECT_EQ(built, 0);
     EXPECT_EQ(allocations.load(), 0);
+    EXPECT_GT(platform.utteranceCount(), 0); // the pages were read
     // The counter counts: the same calls in a test that allocates are seen.
     counting = true;
     std::string copy = std::string(longWord) + "!";
@@ -202,6 +204,7 @@ TEST(PageAllocationsOfABook, EveryPageIsBuiltAndPaintedWithoutAllocating) {
     auto reader = std::make_unique<Reader>(kPlaceholderBook, platform);
     Reader& r = *reader;
     r.saved.bytes[kSavedSound] = 1;
+    r.speech.readToMe = 1;
     createMainWindow(r);
     int32_t built = 0;
     allocations = 0;

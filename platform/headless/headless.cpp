@@ -65,7 +65,7 @@ const char* callKindName(CallKind kind) {
         "ShowControl",    "MoveControl",      "FocusControl",     "EnableControl",
         "SetEditLimit",   "SetCheck",         "SetButtonImage",   "SetScrollInfo",
         "ScrollWindow",   "SetTimer",         "KillTimer",        "PlaySound",
-        "StopSound",      "OpenStateFile",    "ReadStateFile",    "WriteStateFile",
+        "StopSound",      "Speak",            "StopSpeaking",      "OpenStateFile",    "ReadStateFile",    "WriteStateFile",
         "CloseStateFile", "RaiseRunningCopy", "ResizeMainWindow", "SetImageScale",
         "ClickControl",   "ShowFocusRing",    "ReadSettings",     "WriteSettings",
     };
@@ -74,7 +74,9 @@ const char* callKindName(CallKind kind) {
 }
 
 HeadlessPlatform::HeadlessPlatform()
-    : log_(new Call[kLogCapacity]), controls_(new HeadlessControl[kMaxControls]) {
+    : log_(new Call[kLogCapacity]),
+      controls_(new HeadlessControl[kMaxControls]),
+      utterances_(new char[static_cast<size_t>(kSpeechLogCapacity) * kSpeechTextSize]) {
     // Room for any record the reader writes, so that writing the file allocates nothing.
     fileData_.reserve(kFileReserve);
 }
@@ -718,6 +720,47 @@ void HeadlessPlatform::playSound(const char* resourceName) {
 void HeadlessPlatform::stopSound() {
     record(CallKind::StopSound);
     playing_[0] = '\0';
+}
+
+// ---- Speech -------------------------------------------------------------------------------
+
+void HeadlessPlatform::speak(const char* text, bool interrupt) {
+    Call& c = record(CallKind::Speak);
+    copyText(c.text, text, -1);
+    c.value = interrupt ? 1 : 0;
+    if (utteranceCount_ == kSpeechLogCapacity) {
+        // Full: the oldest goes, so that the newest are always kept.
+        std::memmove(utterances_.get(), utterances_.get() + kSpeechTextSize,
+                     static_cast<size_t>(kSpeechLogCapacity - 1) * kSpeechTextSize);
+        std::memmove(utteranceInterrupt_, utteranceInterrupt_ + 1, kSpeechLogCapacity - 1);
+        --utteranceCount_;
+    }
+    char* kept = utterances_.get() + static_cast<size_t>(utteranceCount_) * kSpeechTextSize;
+    size_t n = std::strlen(text);
+    if (n > static_cast<size_t>(kSpeechTextSize - 1)) {
+        n = kSpeechTextSize - 1;
+    }
+    std::memcpy(kept, text, n);
+    kept[n] = '\0';
+    utteranceInterrupt_[utteranceCount_] = interrupt;
+    ++utteranceCount_;
+    speaking_ = speechServicePresent && n > 0;
+}
+
+void HeadlessPlatform::stopSpeaking() {
+    record(CallKind::StopSpeaking);
+    speaking_ = false;
+}
+
+const char* HeadlessPlatform::utterance(int32_t index) const {
+    if (index < 0 || index >= utteranceCount_) {
+        return "";
+    }
+    return utterances_.get() + static_cast<size_t>(index) * kSpeechTextSize;
+}
+
+bool HeadlessPlatform::utteranceInterrupts(int32_t index) const {
+    return index >= 0 && index < utteranceCount_ && utteranceInterrupt_[index];
 }
 
 // ---- Saved-state file ---------------------------------------------------------------------

@@ -52,6 +52,8 @@ enum class CallKind : int32_t {
     KillTimer,
     PlaySound,
     StopSound,
+    Speak,
+    StopSpeaking,
     OpenStateFile,
     ReadStateFile,
     WriteStateFile,
@@ -111,6 +113,7 @@ class HeadlessPlatform final : public Platform {
     static constexpr int32_t kMaxPosted = 64;
     static constexpr int32_t kFileReserve = 4096;  // the file grows this far without allocating
     static constexpr int32_t kMaxSettingsSize = 4096;  // the settings file holds at most this
+    static constexpr int32_t kSpeechLogCapacity = 64;  // utterances kept whole
 
     HeadlessPlatform();
 
@@ -130,6 +133,7 @@ class HeadlessPlatform final : public Platform {
     // When set, every write of the saved-state file fails with this reason (a full disk,
     // an I/O error); the file keeps what it held.
     const char* stateWriteFailure = nullptr;
+    bool speechServicePresent = true;     // false: as with no speech service (nothing heard)
 
     // The catalogue of bitmap resources; the list must outlive the platform.
     void setBitmapCatalog(const BitmapResource* list, int32_t count);
@@ -187,6 +191,15 @@ class HeadlessPlatform final : public Platform {
     bool focusRingShown() const { return focusRing_; }
     int32_t imageScale() const { return imageScale_; }
     Rect mainFrame() const { return frame_; }
+    // Speech: each speak() kept whole (a Speak call in the log holds its start and, in
+    // value, 1 when it interrupts), the last kSpeechLogCapacity of them. speaking() is true
+    // from a heard speak() until stopSpeaking() or finishSpeaking() (the voice is done).
+    int32_t utteranceCount() const { return utteranceCount_; }
+    const char* utterance(int32_t index) const;  // 0 is the oldest kept; "" out of range
+    bool utteranceInterrupts(int32_t index) const;
+    void clearUtterances() { utteranceCount_ = 0; }
+    bool speaking() const { return speaking_; }
+    void finishSpeaking() { speaking_ = false; }
     int32_t paintDepth() const { return paintDepth_; }
 
     // ---- Platform ------------------------------------------------------------------------
@@ -238,6 +251,9 @@ class HeadlessPlatform final : public Platform {
     uint32_t tickCount() override { return now_; }
     void playSound(const char* resourceName) override;
     void stopSound() override;
+    void speak(const char* text, bool interrupt) override;
+    void stopSpeaking() override;
+    bool speechAvailable() override { return speechServicePresent; }
     bool stateFileExists(const char* name) override;
     bool openStateFile(const char* name, bool createNew) override;
     int32_t readStateFile(uint8_t* buffer, int32_t size) override;
@@ -316,6 +332,11 @@ class HeadlessPlatform final : public Platform {
     Timer timers_[4] = {};
 
     char playing_[kCallTextSize] = {};
+
+    std::unique_ptr<char[]> utterances_;  // kSpeechLogCapacity texts of kSpeechTextSize
+    bool utteranceInterrupt_[kSpeechLogCapacity] = {};
+    int32_t utteranceCount_ = 0;
+    bool speaking_ = false;
 
     std::vector<uint8_t> fileData_;
     char stateError_[kStateFileErrorSize] = {};

@@ -204,6 +204,9 @@ class SdlPlatform final : public Platform {
     uint32_t tickCount() override; // milliseconds since the system started (CLOCK_BOOTTIME)
     void playSound(const char* resourceName) override;
     void stopSound() override;
+    void speak(const char* text, bool interrupt) override;
+    void stopSpeaking() override;
+    bool speechAvailable() override;
     bool stateFileExists(const char* name) override;
     bool openStateFile(const char* name, bool createNew) override;
     int32_t readStateFile(uint8_t* buffer, int32_t size) override;

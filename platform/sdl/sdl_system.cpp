@@ -150,6 +150,13 @@ void SdlPlatform::stopSound() {
     }
 }
 
+// Speech is not connected on this backend yet: it says nothing.
+void SdlPlatform::speak(const char* /*text*/, bool /*interrupt*/) {}
+void SdlPlatform::stopSpeaking() {}
+bool SdlPlatform::speechAvailable() {
+    return false;
+}
+
 void SdlPlatform::startPendingSound() {
     if (!soundPending_) {
         return;

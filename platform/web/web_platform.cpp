@@ -603,6 +603,13 @@ void WebPlatform::stopSound() {
     js_stopSound();
 }
 
+// Speech is not connected on this backend yet: it says nothing.
+void WebPlatform::speak(const char* /*text*/, bool /*interrupt*/) {}
+void WebPlatform::stopSpeaking() {}
+bool WebPlatform::speechAvailable() {
+    return false;
+}
+
 // ---- The saved-state record
 // ----------------------------------------------------------------------- The "file" is an entry of
 // the page's local storage under the file's name; this page may use it only while it holds the lock

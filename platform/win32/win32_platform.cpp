@@ -799,6 +799,13 @@ void Win32Platform::stopSound() {
     PlaySoundA(nullptr, nullptr, SND_FILENAME | SND_NODEFAULT | SND_ASYNC);
 }
 
+// Speech is not connected on this backend yet: it says nothing.
+void Win32Platform::speak(const char* /*text*/, bool /*interrupt*/) {}
+void Win32Platform::stopSpeaking() {}
+bool Win32Platform::speechAvailable() {
+    return false;
+}
+
 // ---- Saved-state file and the running copy ------------------------------------------------
 
 bool Win32Platform::stateFileExists(const char* name) {

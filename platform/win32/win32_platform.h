@@ -80,6 +80,9 @@ class Win32Platform final : public Platform {
     uint32_t tickCount() override;
     void playSound(const char* resourceName) override;
     void stopSound() override;
+    void speak(const char* text, bool interrupt) override;
+    void stopSpeaking() override;
+    bool speechAvailable() override;
     bool stateFileExists(const char* name) override;
     bool openStateFile(const char* name, bool createNew) override;
     int32_t readStateFile(uint8_t* buffer, int32_t size) override;

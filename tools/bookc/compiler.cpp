@@ -470,7 +470,7 @@ bool compileBook(const std::string& path, const std::string& source, CompiledBoo
                 pictures.add(report, row, lineNumber,
                              qm::PictureEntry{static_cast<uint16_t>(n[0]),
                                               static_cast<uint16_t>(n[1]),
-                                              static_cast<uint16_t>(n[2])},
+                                              static_cast<uint16_t>(n[2]), nullptr},
                              markedUnused);
             }
             faultyRow(pictures, 32766);
@@ -576,7 +576,7 @@ bool compileBook(const std::string& path, const std::string& source, CompiledBoo
     // The stand-ins of faulty rows: a picture and a sound the reader does without, an
     // item with every state (named, so that <l> has a name to show), a restart point that
     // leads to the beginning.
-    pictures.complete(report, out.pictures, qm::PictureEntry{0, 0, 0});
+    pictures.complete(report, out.pictures, qm::PictureEntry{0, 0, 0, nullptr});
     sounds.complete(report, out.sounds, std::string("NO_SOUND"));
     ItemSource anyItem;
     anyItem.name = "?";

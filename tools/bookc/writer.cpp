@@ -138,7 +138,7 @@ void writeBookSource(const CompiledBook& book, const std::string& symbol, std::o
             out, book.pictures,
             [](const qm::PictureEntry& p) {
                 return "{" + std::to_string(p.bitmapId) + ", " + std::to_string(p.extra1) + ", " +
-                       std::to_string(p.extra2) + "}";
+                       std::to_string(p.extra2) + ", nullptr}";
             },
             5);
         out << "};\n";

@@ -1,0 +1,193 @@
+// "Read to me": what is read for a page (heading, text as laid out, picture descriptions,
+// choices), what a focus move reads, what a choice and a new page stop, and that with the
+// setting off the reader never calls the speech service.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fixture_book.h"
+#include "shell/reader.h"
+#include "shell_test_books.h"
+#include "tools/bookc/compiler.h"
+
+namespace qm {
+namespace {
+
+const char kSpeechBook[] = R"(
+@title Speech Book
+@copyright The testers
+@language English
+@author The author
+@logo 1
+@description A book read aloud.
+@title-picture 2
+@website https://example.org/speech
+@contact contact@example.org
+@support support@example.org
+@picture 0 1100 160 130
+@picture 1 1705 160 130
+@picture 2 1706 160 130
+@paragraphs 147
+
+@paragraph 40
+<H>The <a>Study<J> Grandmother's  study is cold, <U> and the tea has gone <B>grey <D>in
+its cup. <P> <T>Listen. <V 2> <M "Go down to Grandmother's study" 41> <g "Stay by the fire" 56>
+<S (ink) 56 41> <G>
+
+@paragraph 42
+<H>Below<J> The stairs creak. <G>
+
+@paragraph 57
+No heading here. <V 1> <G>
+)";
+
+struct Speech : ::testing::Test {
+    bookc::CompiledBook book;
+    HeadlessPlatform platform;
+    std::unique_ptr<Reader> reader;
+
+    void SetUp() override {
+        std::vector<bookc::Diagnostic> diagnostics;
+        ASSERT_TRUE(bookc::compileBook("speech.book", kSpeechBook, book, diagnostics));
+        book.pictures[2].description = "the tor in mist, the Scriptorium on top";
+        platform.setBitmapCatalog(test::kBitmaps, sizeof test::kBitmaps / sizeof test::kBitmaps[0]);
+    }
+    void startAt(int16_t paragraph, bool readToMe) {
+        test::SavedRecord record =
+            test::SavedRecord().paragraph(paragraph).sound(0).marker(SAVED_STATE_MARKER);
+        platform.setStateFile(record.bytes, SAVED_STATE_SIZE);
+        reader = std::make_unique<Reader>(book.book, platform);
+        reader->speech.readToMe = readToMe ? 1 : 0;
+        int32_t code = -1;
+        ASSERT_TRUE(startUp(*reader, &code));
+    }
+    std::vector<std::string> said() const {
+        std::vector<std::string> out;
+        for (int32_t i = 0; i < platform.utteranceCount(); ++i) {
+            out.emplace_back(platform.utterance(i));
+        }
+        return out;
+    }
+    // The speech calls in the log, in order: "speak!" (interrupting), "speak", "stop".
+    std::string speechCalls() const {
+        std::string out;
+        for (int32_t i = 0; i < platform.callCount(); ++i) {
+            const Call& c = platform.call(i);
+            if (c.kind == CallKind::Speak) {
+                out += c.value != 0 ? "speak! " : "speak ";
+            } else if (c.kind == CallKind::StopSpeaking) {
+                out += "stop ";
+            }
+        }
+        return out;
+    }
+    void choose(const char* label) {
+        const Reader& r = *reader;
+        for (int16_t i = 0; i < r.controls.buttonCount; ++i) {
+            if (std::string(r.controls.buttons[i].text) == label) {
+                platform.click(r.controls.buttonWindows[i]);
+                return;
+            }
+        }
+        FAIL() << "no button '" << label << "'";
+    }
+};
+
+TEST_F(Speech, APageIsReadFromItsHeadingInReadingOrder) {
+    startAt(40, true);
+    const std::vector<std::string> expected = {
+        "The Study",
+        "Grandmother's study is cold, and the tea has gone grey in its cup. Listen.",
+        "the tor in mist, the Scriptorium on top",
+        "Choice: Go down to Grandmother's study",
+        "Choice: Stay by the fire",
+        kAnswerFieldSpeech,
+    };
+    EXPECT_EQ(said(), expected);
+    // The first interrupts whatever was being said; the rest wait their turn.
+    EXPECT_EQ(speechCalls(), "speak! speak speak speak speak speak ");
+}
+
+TEST_F(Speech, TheTextReadIsThePagesTextAsLaidOut) {
+    startAt(40, true);
+    // Every word drawn on the page by its last paint, in drawing order, is the text read.
+    int32_t lastPaint = 0;
+    for (int32_t i = 0; i < platform.callCount(); ++i) {
+        if (platform.call(i).kind == CallKind::BeginPaint) {
+            lastPaint = i;
+        }
+    }
+    std::string drawn;
+    for (int32_t i = lastPaint; i < platform.callCount(); ++i) {
+        const Call& c = platform.call(i);
+        if (c.kind == CallKind::DrawText && c.surface == kMainSurface) {
+            drawn += std::string(c.text) + " ";
+        }
+    }
+    std::string joined;
+    bool blank = false;
+    for (char c : drawn) {
+        if (c == ' ') {
+            blank = !joined.empty();
+            continue;
+        }
+        if (blank) {
+            joined += ' ';
+            blank = false;
+        }
+        joined += c;
+    }
+    EXPECT_EQ(joined, said()[0] + " " + said()[1]);
+}
+
+TEST_F(Speech, FocusReadsTheLabelAndAChoiceStopsThenReadsTheNewPage) {
+    startAt(40, true);
+    platform.clearLog();
+    platform.clearUtterances();
+
+    readFocus(*reader, false, 1);
+    readFocus(*reader, true, 0);
+    EXPECT_EQ(said(), (std::vector<std::string>{"Stay by the fire", kAnswerFieldSpeech}));
+    EXPECT_EQ(speechCalls(), "speak! speak! ");
+
+    platform.clearLog();
+    platform.clearUtterances();
+    choose("Go down to Grandmother's study");
+    EXPECT_EQ(speechCalls(), "stop speak! speak ");
+    EXPECT_EQ(said(), (std::vector<std::string>{"Below", "The stairs creak."}));
+
+    // A page with no heading starts with its text, and a picture without a description
+    // says nothing.
+    platform.clearLog();
+    platform.clearUtterances();
+    GoToParagraph(*reader, 57, kGoStory);
+    EXPECT_EQ(said(), (std::vector<std::string>{"No heading here."}));
+    EXPECT_EQ(speechCalls(), "speak! ");
+}
+
+TEST_F(Speech, OffByDefaultAndOffMeansTheServiceIsNeverCalled) {
+    test::SavedRecord record =
+        test::SavedRecord().paragraph(40).sound(0).marker(SAVED_STATE_MARKER);
+    platform.setStateFile(record.bytes, SAVED_STATE_SIZE);
+    reader = std::make_unique<Reader>(book.book, platform);
+    EXPECT_EQ(reader->speech.readToMe, 0);
+    int32_t code = -1;
+    ASSERT_TRUE(startUp(*reader, &code));
+    readFocus(*reader, false, 0);
+    choose("Go down to Grandmother's study");
+    EXPECT_EQ(speechCalls(), "");
+
+    // Turned on, the page on show is read at once; turned off, the speech stops.
+    setReadToMe(*reader, true);
+    EXPECT_EQ(said(), (std::vector<std::string>{"Below", "The stairs creak."}));
+    platform.clearLog();
+    setReadToMe(*reader, false);
+    EXPECT_EQ(speechCalls(), "stop ");
+    EXPECT_FALSE(platform.speaking());
+}
+
+} // namespace
+} // namespace qm
