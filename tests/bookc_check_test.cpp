@@ -182,7 +182,7 @@ TEST(BookcCheck, TheMenusPagesMustHaveText) {
     ASSERT_TRUE(bookc::compileBook(
         "t.book",
         "@title T\n@copyright C\n@language L\n@author A\n@logo 0\n@description D\n"
-        "@title-picture 0\n@website W\n@contact X\n@support Y\n@picture 0 1100 2 3\n"
+        "@title-picture 0\n@website W\n@contact X\n@support Y\n@picture 0 1100 2 3 \"picture\"\n"
         "@paragraph 4\nThe task. <G>\n",
         book, diags))
         << joined(diags);
@@ -201,7 +201,7 @@ TEST(BookcCheck, ALongCommandIsShortenedInTheDiagnostic) {
     ASSERT_TRUE(bookc::compileBook(
         "t.book",
         "@title T\n@copyright C\n@language L\n@author A\n@logo 0\n@description D\n"
-        "@title-picture 0\n@website W\n@contact X\n@support Y\n@picture 0 1100 2 3\n"
+        "@title-picture 0\n@website W\n@contact X\n@support Y\n@picture 0 1100 2 3 \"picture\"\n"
         "@paragraphs 5\n@paragraph 3\nR <G>\n@paragraph 4\nO <G>\n@paragraph 5\nC <G>\n"
         "@paragraph 2\n<M \"A label that is rather long, much longer than sixty characters\" 40> "
         "<G>\n",
@@ -232,3 +232,39 @@ TEST(BookcCheck, TheBooksOfTheProjectAreClean) {
 }
 
 } // namespace
+
+// A picture row's description is the book's own words for it, read aloud: kept in the
+// compiled table, and its absence warned of on every row a page may show.
+TEST(BookcCheck, APictureWithoutADescriptionIsWarnedOf) {
+    CompiledBook book;
+    std::vector<Diagnostic> diags;
+    ASSERT_TRUE(bookc::compileBook(
+        "t.book",
+        "@title T\n@copyright C\n@language L\n@author A\n@logo 0\n@description D\n"
+        "@title-picture 0\n@website W\n@contact X\n@support Y\n"
+        "@picture 0 1100 2 3 \"the logo, a quill\"\n" // line 11
+        "@picture 1 1705 2 3\n"                       // line 12: shown, no description
+        "@picture 2 1706 2 3 unused\n"                // kept, never shown: nothing to say
+        "@picture 3 1725 2 3 \"a kept one\" unused\n"
+        "@paragraphs 5\n@paragraph 3\nR <G>\n@paragraph 4\nO <G>\n@paragraph 5\nC <G>\n"
+        "@paragraph 2\n<V 1> <G>\n",
+        book, diags))
+        << joined(diags);
+    EXPECT_EQ(joined(bookc::checkBook(book)),
+              "t.book:12: warning: picture row 1 (bitmap 1705) has no description: \"Read to me\" "
+              "says nothing of it (give what it shows in double quotes after its numbers)\n");
+    ASSERT_EQ(book.book.pictureCount, 4);
+    EXPECT_STREQ(book.book.pictures[0].description, "the logo, a quill");
+    EXPECT_EQ(book.book.pictures[1].description, nullptr);
+    EXPECT_EQ(book.book.pictures[2].description, nullptr);
+    EXPECT_STREQ(book.book.pictures[3].description, "a kept one");
+
+    // A second quoted text is no description but a malformed row.
+    CompiledBook bad;
+    std::vector<Diagnostic> errors;
+    EXPECT_FALSE(bookc::compileBook("b.book", "@picture 0 1 2 3 \"one\" \"two\"\n", bad, errors));
+    EXPECT_NE(joined(errors).find("1: malformed @picture: it takes ROW BITMAP_ID N1 N2 "
+                                  "[\"DESCRIPTION\"] [unused]"),
+              std::string::npos)
+        << joined(errors);
+}

@@ -26,7 +26,7 @@ const char kHeader[] = "@title T\n"
                        "@website W\n"
                        "@contact X\n"
                        "@support Y\n"
-                       "@picture 0 1100 160 130\n";
+                       "@picture 0 1100 160 130 \"picture\"\n";
 constexpr int kHeaderLines = 11;
 
 bool compile(const std::string& source, CompiledBook& book, std::vector<Diagnostic>& diags) {
@@ -632,7 +632,7 @@ TEST(BookcTables, TheBookPointsIntoItsOwnTables) {
     ASSERT_TRUE(compile("@title  The Title  \n@copyright C\n@language English\n@author A\n"
                         "@logo 1\n@description D\n@title-picture 0\n@website W\n@contact X\n"
                         "@support Y\n"
-                        "@picture 1 1705 160 130\n@picture 0 1100 1 2\n"
+                        "@picture 1 1705 160 130 \"picture\"\n@picture 0 1100 1 2 \"picture\"\n"
                         "@sound 1 SECOND_SOUND\n@sound 0 FIRST_SOUND\n"
                         "@item 1 \"Pebble\" 2 0\n"
                         "@item 0 \"Lantern\" 3 4 \"unlit\" \"burning bright\" \"low\" \"spent\"\n"

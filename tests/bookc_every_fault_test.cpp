@@ -24,25 +24,26 @@ TEST(EveryFault, BookcCheckReportsAllTenInOneRunInLineOrderThenTheWarnings) {
     bookc_test::RunResult r = bookc_test::run("check tests/books/every-fault.book");
     EXPECT_EQ(r.status, 1);
     const std::string f = "tests/books/every-fault.book:";
-    EXPECT_EQ(r.output,
-              f + "14: malformed @picture: it takes ROW BITMAP_ID N1 N2 [unused]\n" + f +
-                  "17: unknown directive @chapter\n" + f +
-                  "19: paragraph 2: <M \"Climb the wall\" 19> leads to paragraph 20 (index 19), "
-                  "outside the paragraph table (1 to 12)\n" +
-                  f +
-                  "24: paragraph 4: <R %0 5>: sets item 0 \"Lamp\" to state 5, but its states "
-                  "are 0 to 1 (the reader stores 1)\n" +
-                  f + "26: paragraph 5: <V 7>: the reader shows \"Picture 7 does not exist\"\n" +
-                  f + "27: paragraph 3 is given twice (first on line 21)\n" + f +
-                  "30: paragraph 8: unterminated quoted argument: the command ends before the "
-                  "closing '\"'\n" +
-                  f +
-                  "32: paragraph 9: the condition \"((X %0)\" has unbalanced parentheses: 1 '(' "
-                  "not closed\n" +
-                  f + "34: paragraph 10: <N %3>: the reader shows \"Item 3 does not exist\"\n" + f +
-                  "36: paragraph 11: the label holds 103 characters (at most 99)\n" + f +
-                  "20: paragraph 2: warning: the text after the paragraph's last command is not "
-                  "shown (end the paragraph with <G>)\n");
+    EXPECT_EQ(
+        r.output,
+        f + "14: malformed @picture: it takes ROW BITMAP_ID N1 N2 [\"DESCRIPTION\"] [unused]\n" +
+            f + "17: unknown directive @chapter\n" + f +
+            "19: paragraph 2: <M \"Climb the wall\" 19> leads to paragraph 20 (index 19), "
+            "outside the paragraph table (1 to 12)\n" +
+            f +
+            "24: paragraph 4: <R %0 5>: sets item 0 \"Lamp\" to state 5, but its states "
+            "are 0 to 1 (the reader stores 1)\n" +
+            f + "26: paragraph 5: <V 7>: the reader shows \"Picture 7 does not exist\"\n" + f +
+            "27: paragraph 3 is given twice (first on line 21)\n" + f +
+            "30: paragraph 8: unterminated quoted argument: the command ends before the "
+            "closing '\"'\n" +
+            f +
+            "32: paragraph 9: the condition \"((X %0)\" has unbalanced parentheses: 1 '(' "
+            "not closed\n" +
+            f + "34: paragraph 10: <N %3>: the reader shows \"Item 3 does not exist\"\n" + f +
+            "36: paragraph 11: the label holds 103 characters (at most 99)\n" + f +
+            "20: paragraph 2: warning: the text after the paragraph's last command is not "
+            "shown (end the paragraph with <G>)\n");
 }
 
 // bookc compile says the same, and writes nothing.
@@ -59,9 +60,10 @@ TEST(EveryFault, BookcCompileReportsTheSameFindings) {
 
 // A book of 130 faulty paragraphs, the first of them with a warning too.
 std::string manyFaults(int count) {
-    std::string s = "@title T\n@copyright C\n@language E\n@author A\n@logo 0\n@description D\n"
-                    "@title-picture 0\n@website W\n@contact X\n@support Y\n"
-                    "@picture 0 1100 160 130\n@paragraph 2\n<M \"On\" 2> <G> lost words\n";
+    std::string s =
+        "@title T\n@copyright C\n@language E\n@author A\n@logo 0\n@description D\n"
+        "@title-picture 0\n@website W\n@contact X\n@support Y\n"
+        "@picture 0 1100 160 130 \"picture\"\n@paragraph 2\n<M \"On\" 2> <G> lost words\n";
     for (int p = 3; p < 3 + count; ++p) {
         s += "@paragraph " + std::to_string(p) + "\n<M \"Broken " + std::to_string(p) + " 1>\n";
     }
@@ -99,7 +101,7 @@ TEST(EveryFault, ReportingStopsAfter100ErrorsAndSaysHowManyWereLeft) {
 TEST(EveryFault, AFaultyRowOrParagraphBringsNoFurtherFindings) {
     const std::string header = "@title T\n@copyright C\n@language E\n@author A\n@logo 0\n"
                                "@description D\n@title-picture 0\n@website W\n@contact X\n"
-                               "@support Y\n@picture 0 1100 160 130\n";
+                               "@support Y\n@picture 0 1100 160 130 \"picture\"\n";
     struct Case {
         const char* name;
         std::string body;
@@ -107,7 +109,8 @@ TEST(EveryFault, AFaultyRowOrParagraphBringsNoFurtherFindings) {
     };
     const Case cases[] = {
         {"a malformed picture row in the middle",
-         "@picture 1 x 1 2\n@picture 2 1705 1 2\n@paragraph 2\n<V 1> <V 2> <M \"On\" 1> <G>\n",
+         "@picture 1 x 1 2\n@picture 2 1705 1 2 \"picture\"\n@paragraph 2\n<V 1> <V 2> <M \"On\" "
+         "1> <G>\n",
          "b.book:12: malformed @picture: the bitmap id and the two numbers are 0 to 65535\n"},
         {"a malformed last item, used on a page",
          "@item 0 Lamp 1 2\n@paragraph 2\n<l %0> <R %0 1> <M \"On\" 1> <G>\n",

@@ -70,7 +70,7 @@ TEST(LspIndex, EachCommandsNumbersReferToWhatTheReaderTakesThemFor) {
         EXPECT_EQ(referencesOf(c.markup), c.references) << c.markup;
     }
     bookc::lsp::SourceIndex tables = bookc::lsp::indexSource(
-        "@logo 1\n@picture 0 1705 160 130\n@sound 0 MOOR_WIND\n@item 0 \"Lamp\" 8 2\n"
+        "@logo 1\n@picture 0 1705 160 130 \"picture\"\n@sound 0 MOOR_WIND\n@item 0 \"Lamp\" 8 2\n"
         "@restart 0 \"Lane\" 3\n");
     std::string out;
     for (const bookc::lsp::Reference& r : tables.references) {

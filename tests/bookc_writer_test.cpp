@@ -77,7 +77,7 @@ TEST(BookcWriter, LiteralsDecodeToTheExactBytes) {
     const std::string source =
         "@title Say \"hi\" \\ ?\?= now\n@copyright C\n@language English\n@author A\n@logo 0\n"
         "@description caf\xc3\xa9 \x01 tab\n@title-picture 0\n@website W\n@contact X\n"
-        "@support Y\n@picture 0 1100 160 130\n@item 0 \"Lamp\" 1 1 \"a\\b\"\n"
+        "@support Y\n@picture 0 1100 160 130 \"picture\"\n@item 0 \"Lamp\" 1 1 \"a\\b\"\n"
         "@paragraph 2\n"
         "a 1 2 07 8 \"q\" \\ ?\?( ?\? ? caf\xc3\xa9 <G>\n";
     ASSERT_TRUE(bookc::compileBook("odd.book", source, book, diags)) << joined(diags);
@@ -112,7 +112,7 @@ TEST(BookcWriter, EmptyTablesBecomeNullPointers) {
     ASSERT_TRUE(bookc::compileBook("bare.book",
                                    "@title T\n@copyright C\n@language L\n@author A\n@logo 0\n"
                                    "@description D\n@title-picture 0\n@website W\n@contact X\n"
-                                   "@support Y\n@picture 0 1 2 3\n@paragraph 8\n",
+                                   "@support Y\n@picture 0 1 2 3 \"picture\"\n@paragraph 8\n",
                                    book, diags))
         << joined(diags);
     std::ostringstream out;

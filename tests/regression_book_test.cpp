@@ -23,7 +23,7 @@ const std::string kHeader = "@title T\n"
                             "@website W\n"
                             "@contact X\n"
                             "@support Y\n"
-                            "@picture 0 1100 160 130\n";
+                            "@picture 0 1100 160 130 \"picture\"\n";
 constexpr int kHeaderLines = 11;
 
 std::string run(const std::string& source) {

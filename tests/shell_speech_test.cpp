@@ -29,7 +29,7 @@ const char kSpeechBook[] = R"(
 @support support@example.org
 @picture 0 1100 160 130
 @picture 1 1705 160 130
-@picture 2 1706 160 130
+@picture 2 1706 160 130 "the tor in mist, the Scriptorium on top"
 @paragraphs 147
 
 @paragraph 40
@@ -52,7 +52,6 @@ struct Speech : ::testing::Test {
     void SetUp() override {
         std::vector<bookc::Diagnostic> diagnostics;
         ASSERT_TRUE(bookc::compileBook("speech.book", kSpeechBook, book, diagnostics));
-        book.pictures[2].description = "the tor in mist, the Scriptorium on top";
         platform.setBitmapCatalog(test::kBitmaps, sizeof test::kBitmaps / sizeof test::kBitmaps[0]);
     }
     void startAt(int16_t paragraph, bool readToMe) {

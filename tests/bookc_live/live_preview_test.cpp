@@ -21,7 +21,7 @@ const std::string kBinaryDir = QM_BINARY_DIR;
 
 const char kHeader[] = "@title Live\n@copyright C\n@language English\n@author A\n@logo 0\n"
                        "@description D\n@title-picture 0\n@website W\n@contact X\n@support Y\n"
-                       "@picture 0 1705 160 130\n"
+                       "@picture 0 1705 160 130 \"picture\"\n"
                        "@item 0 \"Lantern\" 10 2 \"unlit\" \"lit\"\n";
 
 std::string book(const std::string& heading, const std::string& more = "") {

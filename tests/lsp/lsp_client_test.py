@@ -163,7 +163,7 @@ def main():
     items = complete(10, sound, len("@sound 0 "))
     check("MOOR_WIND" in items and "BELL_TOLL" in items and len(items) == 31
           and "wind" in items["MOOR_WIND"]["detail"], "sound name completion: %s" % list(items))
-    picture = lines.index("@picture 0 1705 160 130")
+    picture = lines.index("@picture 0 1705 160 130 \"picture 0\"")
     items = complete(11, picture, len("@picture 0 17"))
     check("1705" in items and "1752" in items and items["1716"]["detail"] == "the Lantern on its hook",
           "bitmap completion: %s" % list(items)[:5])

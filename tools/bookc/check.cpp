@@ -293,6 +293,11 @@ class Checker {
                         what + " is no picture the reader ships: the page shows nothing in its "
                                "place (docs/book-format.md lists the pictures)");
             }
+            if (book_.pictures[row].description == nullptr && !book_.pictureMarkedUnused[row]) {
+                warning(book_.pictureLines[row], 0,
+                        what + " has no description: \"Read to me\" says nothing of it (give "
+                               "what it shows in double quotes after its numbers)");
+            }
         }
         for (size_t row = 0; row < book_.sounds.size(); ++row) {
             bool used = model_.soundsUsed.count(static_cast<int16_t>(row)) != 0;

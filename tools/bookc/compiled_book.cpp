@@ -27,6 +27,12 @@ void CompiledBook::link() {
         paragraphs.push_back(qm::ParagraphEntry{-1, 0, 0});
     }
 
+    pictureDescriptions.resize(pictures.size());
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        const std::string& text = pictureDescriptions[i];
+        pictures[i].description = text.empty() ? nullptr : text.c_str();
+    }
+
     soundPointers_.clear();
     for (const std::string& s : sounds) {
         soundPointers_.push_back(s.c_str());
@@ -91,6 +97,7 @@ void CompiledBook::replaceWith(CompiledBook& other) {
     paragraphs = std::move(other.paragraphs);
     sourceParagraphs = std::move(other.sourceParagraphs);
     pictures = std::move(other.pictures);
+    pictureDescriptions = std::move(other.pictureDescriptions);
     sounds = std::move(other.sounds);
     items = std::move(other.items);
     restartPoints = std::move(other.restartPoints);

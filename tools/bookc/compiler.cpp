@@ -317,6 +317,7 @@ bool compileBook(const std::string& path, const std::string& source, CompiledBoo
 
     std::array<int, kHeaderFields.size()> headerLines{};
     Table<qm::PictureEntry> pictures{"picture row", {}, {}, {}, {}};
+    std::map<long, std::string> pictureDescriptions; // by row: what the picture shows
     Table<std::string> sounds{"sound row", {}, {}, {}, {}};
     Table<ItemSource> items{"item", {}, {}, {}, {}};
     Table<RestartSource> restarts{"restart point", {}, {}, {}, {}};
@@ -458,8 +459,14 @@ bool compileBook(const std::string& path, const std::string& source, CompiledBoo
         if (name == "picture") {
             long row = 0;
             std::array<long, 3> n{};
+            // A description, in double quotes, may follow the numbers.
+            std::string described;
+            if (closed && args.size() == 5 && args[4].quoted) {
+                described = args[4].text;
+                args.pop_back();
+            }
             if (!closed || args.size() != 4) {
-                malformed("it takes ROW BITMAP_ID N1 N2 [unused]");
+                malformed("it takes ROW BITMAP_ID N1 N2 [\"DESCRIPTION\"] [unused]");
             } else if (!parseNumber(args[0], 0, 32766, row)) {
                 malformed("\"" + args[0].text + "\" is not a row number");
             } else if (!parseNumber(args[1], 0, 65535, n[0]) ||
@@ -467,11 +474,13 @@ bool compileBook(const std::string& path, const std::string& source, CompiledBoo
                        !parseNumber(args[3], 0, 65535, n[2])) {
                 malformed("the bitmap id and the two numbers are 0 to 65535");
             } else {
-                pictures.add(report, row, lineNumber,
-                             qm::PictureEntry{static_cast<uint16_t>(n[0]),
-                                              static_cast<uint16_t>(n[1]),
-                                              static_cast<uint16_t>(n[2]), nullptr},
-                             markedUnused);
+                if (pictures.add(report, row, lineNumber,
+                                 qm::PictureEntry{static_cast<uint16_t>(n[0]),
+                                                  static_cast<uint16_t>(n[1]),
+                                                  static_cast<uint16_t>(n[2]), nullptr},
+                                 markedUnused)) {
+                    pictureDescriptions[row] = described;
+                }
             }
             faultyRow(pictures, 32766);
             continue;
@@ -591,6 +600,12 @@ bool compileBook(const std::string& path, const std::string& source, CompiledBoo
     out.itemLines = items.lines;
     out.restartLines = restarts.lines;
     out.pictureMarkedUnused = pictures.unused;
+    out.pictureDescriptions.assign(out.pictures.size(), std::string());
+    for (const auto& [row, text] : pictureDescriptions) {
+        if (static_cast<size_t>(row) < out.pictureDescriptions.size()) {
+            out.pictureDescriptions[static_cast<size_t>(row)] = text;
+        }
+    }
     out.soundMarkedUnused = sounds.unused;
     for (size_t h = 0; h < kHeaderFields.size(); ++h) {
         if (kHeaderFields[h].picture == &CompiledBook::logoPicture) {

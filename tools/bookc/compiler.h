@@ -88,6 +88,9 @@ struct CompiledBook {
     std::vector<SourceParagraph> sourceParagraphs; // in source order
 
     std::vector<qm::PictureEntry> pictures;
+    // Per picture row, what the picture shows ("" for none); link() points each row's
+    // description at its text.
+    std::vector<std::string> pictureDescriptions;
     std::vector<std::string> sounds;
     std::vector<ItemSource> items;
     std::vector<RestartSource> restartPoints;

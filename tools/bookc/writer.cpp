@@ -138,7 +138,10 @@ void writeBookSource(const CompiledBook& book, const std::string& symbol, std::o
             out, book.pictures,
             [](const qm::PictureEntry& p) {
                 return "{" + std::to_string(p.bitmapId) + ", " + std::to_string(p.extra1) + ", " +
-                       std::to_string(p.extra2) + ", nullptr}";
+                       std::to_string(p.extra2) + ", " +
+                       (p.description != nullptr ? literal(p.description)
+                                                 : std::string("nullptr")) +
+                       "}";
             },
             5);
         out << "};\n";
