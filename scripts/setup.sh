@@ -21,6 +21,9 @@ packages=(
   flac libflac-dev
   libx11-dev x11-utils openbox
   xfonts-base
+  # "Read to me" on the desktop program: Speech Dispatcher's client library, and the service
+  # with its espeak-ng voice for the end-to-end test
+  libspeechd-dev speech-dispatcher speech-dispatcher-espeak-ng
   # the Windows program: cross-building and running under Wine
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
   # the web reader (WebAssembly) and its test in a headless browser

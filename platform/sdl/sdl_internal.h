@@ -32,6 +32,7 @@ enum UserEventCode : int32_t {
     kEventClose = 2,
     kEventTimer = 3, // value: timer id; data2: its generation
     kEventRaise = 4, // a second copy asked this one to come to the front
+    kEventSpeech = 5, // an utterance started or ended: the sound's ducking follows
 };
 
 inline SDL_Rect toSdl(const Rect& r) {

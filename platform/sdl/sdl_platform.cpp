@@ -519,6 +519,7 @@ int32_t SdlPlatform::run() {
             present();
         }
         startPendingSound();
+        followSpeech();
         if (quit_) {
             break;
         }
@@ -546,6 +547,7 @@ bool SdlPlatform::pump() {
         present();
     }
     startPendingSound();
+    followSpeech();
     return !quit_;
 }
 

@@ -22,6 +22,7 @@
 
 #include "platform/font_metrics.h"
 #include "platform/platform.h"
+#include "platform/sdl/sdl_speech.h"
 #include "platform/scroll_model.h"
 
 namespace qm {
@@ -130,6 +131,7 @@ class SdlPlatform final : public Platform {
     int32_t clientTop() const { return kMenuBarHeight; }
     const char* playingSound() const { return playing_.c_str(); }
     bool audioOpen() const { return audioDevice_ != 0; }
+    bool soundDucked() const { return ducked_; } // the sound plays about 12 dB down
     uint32_t queuedAudioBytes() const; // what the sound device has still to play
     bool menuOpen() const { return menu_.open; }
     int32_t raiseCount() const { return raiseCount_; } // requests from second copies
@@ -282,6 +284,11 @@ class SdlPlatform final : public Platform {
     bool openFonts();
     void openAudio();
     void startPendingSound();
+    // Queues what is left of the sound on show at full volume, or about 12 dB down while
+    // speech is heard.
+    void followSpeech();
+    // Queues queuedSound_ from byte `from` on, at the volume the ducking gives.
+    void queueSamples(size_t from);
     TTF_Font* pageFont(int32_t pixels, bool bold);
 
     // Events.
@@ -475,6 +482,10 @@ class SdlPlatform final : public Platform {
     bool audioTried_ = false;
     bool audioStarted_ = false;
     std::unordered_map<std::string, std::vector<uint8_t>> converted_;
+    const std::vector<uint8_t>* queuedSound_ = nullptr; // the samples last queued whole
+    bool ducked_ = false;                               // they play about 12 dB down
+    std::vector<uint8_t> duckBuffer_;
+    std::unique_ptr<sdl::SpeechClient> speech_;
     std::string playing_;
     bool soundPending_ = false;
 

@@ -133,6 +133,7 @@ void SdlPlatform::playSound(const char* resourceName) {
     // the screen: opening the device and converting a sound never delay a page.
     playing_ = resourceName != nullptr ? resourceName : "";
     soundPending_ = true;
+    queuedSound_ = nullptr;
     if (audioDevice_ != 0) {
         SDL_ClearQueuedAudio(audioDevice_); // a new cue cuts the old one at once
     }
@@ -145,16 +146,79 @@ uint32_t SdlPlatform::queuedAudioBytes() const {
 void SdlPlatform::stopSound() {
     playing_.clear();
     soundPending_ = false;
+    queuedSound_ = nullptr;
     if (audioDevice_ != 0) {
         SDL_ClearQueuedAudio(audioDevice_);
     }
 }
 
-// Speech is not connected on this backend yet: it says nothing.
-void SdlPlatform::speak(const char* /*text*/, bool /*interrupt*/) {}
-void SdlPlatform::stopSpeaking() {}
+// ---- Speech -----------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kDuckedVolume = SDL_MIX_MAXVOLUME / 4; // about 12 dB down
+
+} // namespace
+
+void SdlPlatform::speak(const char* text, bool interrupt) {
+    if (!speech_) {
+        speech_ = std::make_unique<sdl::SpeechClient>(userEvent_);
+    }
+    speech_->speak(text, interrupt);
+    followSpeech();
+}
+
+void SdlPlatform::stopSpeaking() {
+    if (speech_) {
+        speech_->stop();
+        followSpeech();
+    }
+}
+
 bool SdlPlatform::speechAvailable() {
-    return false;
+    if (!speech_) {
+        speech_ = std::make_unique<sdl::SpeechClient>(userEvent_);
+    }
+    return speech_->available();
+}
+
+void SdlPlatform::followSpeech() {
+    bool duck = speech_ && speech_->speaking();
+    if (duck == ducked_) {
+        return;
+    }
+    ducked_ = duck;
+    if (audioDevice_ == 0 || queuedSound_ == nullptr) {
+        return;
+    }
+    uint32_t left = SDL_GetQueuedAudioSize(audioDevice_);
+    if (left == 0 || left > queuedSound_->size()) {
+        return;
+    }
+    SDL_ClearQueuedAudio(audioDevice_);
+    queueSamples(queuedSound_->size() - left);
+}
+
+void SdlPlatform::queueSamples(size_t from) {
+    const std::vector<uint8_t>& samples = *queuedSound_;
+    size_t frame = static_cast<size_t>(SDL_AUDIO_BITSIZE(audioSpec_.format) / 8) *
+                   (audioSpec_.channels > 0 ? audioSpec_.channels : 1);
+    from -= from % (frame > 0 ? frame : 1);
+    if (from >= samples.size()) {
+        return;
+    }
+    auto length = static_cast<uint32_t>(samples.size() - from);
+    if (!ducked_) {
+        SDL_QueueAudio(audioDevice_, samples.data() + from, length);
+        return;
+    }
+    duckBuffer_.assign(length, static_cast<uint8_t>(audioSpec_.silence));
+    if (SDL_AUDIO_ISSIGNED(audioSpec_.format) || SDL_AUDIO_ISFLOAT(audioSpec_.format)) {
+        std::fill(duckBuffer_.begin(), duckBuffer_.end(), 0);
+    }
+    SDL_MixAudioFormat(duckBuffer_.data(), samples.data() + from, audioSpec_.format, length,
+                       kDuckedVolume);
+    SDL_QueueAudio(audioDevice_, duckBuffer_.data(), length);
 }
 
 void SdlPlatform::startPendingSound() {
@@ -197,10 +261,9 @@ void SdlPlatform::startPendingSound() {
         found = converted_.emplace(key, std::move(samples)).first;
     }
     SDL_ClearQueuedAudio(audioDevice_);
-    if (!found->second.empty()) {
-        SDL_QueueAudio(audioDevice_, found->second.data(),
-                       static_cast<uint32_t>(found->second.size()));
-    }
+    queuedSound_ = &found->second;
+    ducked_ = speech_ && speech_->speaking();
+    queueSamples(0);
 }
 
 // ---- The saved-state file -----------------------------------------------------------------
