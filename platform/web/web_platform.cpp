@@ -108,6 +108,11 @@ EM_JS(void, js_killTimer, (int id), { QMWeb.killTimer(id); });
 EM_JS(unsigned, js_tickCount, (), { return QMWeb.tickCount() >>> 0; });
 EM_JS(void, js_playSound, (const char* name), { QMWeb.playSound(UTF8ToString(name)); });
 EM_JS(void, js_stopSound, (), { QMWeb.stopSound(); });
+EM_JS(void, js_speak, (const char* text, int interrupt), {
+    QMWeb.speak(UTF8ToString(text), interrupt != 0);
+});
+EM_JS(void, js_stopSpeaking, (), { QMWeb.stopSpeaking(); });
+EM_JS(int, js_speechAvailable, (), { return QMWeb.speechAvailable() ? 1 : 0; });
 EM_JS(int, js_stateExists, (const char* name), {
     return QMWeb.stateExists(UTF8ToString(name)) ? 1 : 0;
 });
@@ -603,11 +608,18 @@ void WebPlatform::stopSound() {
     js_stopSound();
 }
 
-// Speech is not connected on this backend yet: it says nothing.
-void WebPlatform::speak(const char* /*text*/, bool /*interrupt*/) {}
-void WebPlatform::stopSpeaking() {}
+void WebPlatform::speak(const char* text, bool interrupt) {
+    if (text != nullptr) {
+        js_speak(text, interrupt ? 1 : 0);
+    }
+}
+
+void WebPlatform::stopSpeaking() {
+    js_stopSpeaking();
+}
+
 bool WebPlatform::speechAvailable() {
-    return false;
+    return js_speechAvailable() != 0;
 }
 
 // ---- The saved-state record

@@ -799,11 +799,16 @@ void Win32Platform::stopSound() {
     PlaySoundA(nullptr, nullptr, SND_FILENAME | SND_NODEFAULT | SND_ASYNC);
 }
 
-// Speech is not connected on this backend yet: it says nothing.
-void Win32Platform::speak(const char* /*text*/, bool /*interrupt*/) {}
-void Win32Platform::stopSpeaking() {}
+void Win32Platform::speak(const char* text, bool interrupt) {
+    voice_.speak(text, interrupt);
+}
+
+void Win32Platform::stopSpeaking() {
+    voice_.stop();
+}
+
 bool Win32Platform::speechAvailable() {
-    return false;
+    return voice_.available();
 }
 
 // ---- Saved-state file and the running copy ------------------------------------------------

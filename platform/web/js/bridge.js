@@ -305,6 +305,9 @@ var QMWeb = (function () {
     tickCount: bridge.tickCount,
     playSound: sound.playSound,
     stopSound: sound.stopSound,
+    speak: (text, interrupt) => QM.speech.speak(text, interrupt),
+    stopSpeaking: () => QM.speech.stopSpeaking(),
+    speechAvailable: () => QM.speech.available(),
     stateExists: storage.stateExists,
     stateCreate: storage.stateCreate,
     stateRead: storage.stateRead,
@@ -338,6 +341,7 @@ var QMWeb = (function () {
       bridge.runPump();
       return shown === 1;
     },
+    speechState: () => QM.speech.speechState(),
     picturesPending: draw.picturesPending,
     theme: () => QM.theme.current(),
   };

@@ -11,6 +11,7 @@
 //   menu.js      the drop-down menu
 //   scroll.js    the scroll bar, the wheel and touch
 //   sound.js     Web Audio
+//   speech.js    the voice of "Read to me" (speech synthesis)
 //   storage.js   the saved-state record in local storage, the lock, the offline copy
 //                (the service worker) and the theme
 //   window.js    the window's elements, and how they fill the viewport

@@ -14,7 +14,11 @@ QM.sound = (function () {
     source: null,
     request: null,
     live: 0, // sources started and not yet ended
+    gain: null, // every source plays through it: 1, or about 12 dB down while speech is heard
+    ducked: false,
   };
+
+  const kDuckedGain = 0.25; // about 12 dB down
 
   function soundFile(name) {
     const wanted = name.toUpperCase();
@@ -31,6 +35,9 @@ QM.sound = (function () {
       try {
         audio.context = new Context();
         audio.context.addEventListener('statechange', audioStateChanged);
+        audio.gain = audio.context.createGain();
+        audio.gain.gain.value = audio.ducked ? kDuckedGain : 1;
+        audio.gain.connect(audio.context.destination);
       } catch (e) {
         console.warn('Quillmoor: no sound:', e.message);
         return null;
@@ -111,7 +118,7 @@ QM.sound = (function () {
       }
       const source = context.createBufferSource();
       source.buffer = buffer;
-      source.connect(context.destination);
+      source.connect(audio.gain || context.destination);
       source.addEventListener('ended', () => {
         audio.live--;
         if (audio.source === source) {
@@ -178,6 +185,14 @@ QM.sound = (function () {
     }
   }
 
+  // While speech is heard the sound plays about 12 dB down; a short glide avoids a click.
+  function duck(on) {
+    audio.ducked = !!on;
+    if (audio.gain && audio.context) {
+      audio.gain.gain.setTargetAtTime(audio.ducked ? kDuckedGain : 1, audio.context.currentTime, 0.03);
+    }
+  }
+
   // What the sound is doing, for the end-to-end test.
   function soundState() {
     return {
@@ -185,6 +200,7 @@ QM.sound = (function () {
       playing: !!audio.source,
       sounding: audio.live,
       running: !!(audio.context && audio.context.state === 'running'),
+      ducked: audio.ducked,
     };
   }
 
