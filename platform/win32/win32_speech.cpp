@@ -97,8 +97,8 @@ void Voice::speak(const char* text, bool interrupt) {
 }
 
 void Voice::stop() {
-    if (voice_ != nullptr && FAILED(asVoice(voice_)->Speak(nullptr, SPF_PURGEBEFORESPEAK,
-                                                            nullptr))) {
+    if (voice_ != nullptr &&
+        FAILED(asVoice(voice_)->Speak(nullptr, SPF_PURGEBEFORESPEAK, nullptr))) {
         fail();
     }
 }
