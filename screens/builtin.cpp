@@ -184,9 +184,32 @@ void composeSoundSettingsScreen(Reader& r) {
     r.platform.setCheck(box, r.saved.bytes[kSavedSound] != 0);
     r.screens.soundCheckBox = index;
 
-    lineBreaks(r, 6);
+    // "Read to me" below it, on a line two empty lines high, so that the Ok button stays
+    // where it always was (five empty lines below the Sound box).
+    addLineBreak(r);
+    r.screens.readToMeCheckBox = -1;
+    auto readHeight = static_cast<int16_t>(2 * r.layout.fontHeight);
+    Handle readBox = r.platform.createControl(ControlKind::CheckBox, IDC_READ_TO_ME, kReadToMeLabel,
+                                              provisionalPlace(r, width, readHeight));
+    if (readBox != 0) {
+        r.platform.showControl(readBox, true);
+        int16_t readIndex = enterScreenControl(r, readBox, width, readHeight);
+        if (readIndex < 0) {
+            r.platform.destroyControl(readBox);
+        } else {
+            r.platform.setCheck(readBox, r.speech.readToMe != 0);
+            r.screens.readToMeCheckBox = readIndex;
+        }
+    }
+
+    lineBreaks(r, r.screens.readToMeCheckBox >= 0 ? 4 : 5);
     addTextButton(r, "Ok", IDC_SOUND_OK);
     addLineBreak(r);
+    if (r.speech.readToMe != 0 && !r.platform.speechAvailable()) {
+        addLineBreak(r);
+        addText(r, kNoSpeechNote);
+        addLineBreak(r);
+    }
     addAlignment(r, kLeft);
     r.state.soundScreenShown = 1;
 }

@@ -12,6 +12,7 @@ struct Reader;
 
 struct ScreenState {
     int16_t soundCheckBox;                 // button index of the Sound check box
+    int16_t readToMeCheckBox;              // button index of the "Read to me" box, -1 for none
     int16_t inventoryButtons[kMaxItems];   // control identifier per item, -1 for none
 };
 

@@ -102,6 +102,16 @@ void takeSoundCheckBox(Reader& r) {
     r.saved.bytes[kSavedSound] = ticked ? 1 : 0;
 }
 
+// The "Read to me" box of the sounds screen takes effect at once: turned on, the screen
+// itself is read; turned off, the speech stops.
+void readToMeClicked(Reader& r) {
+    int16_t index = r.screens.readToMeCheckBox;
+    if (r.state.soundScreenShown == 0 || index < 0 || index >= r.controls.buttonCount) {
+        return;
+    }
+    setReadToMe(r, r.platform.getCheck(r.controls.buttonWindows[index]));
+}
+
 // A menu command or an icon other than Next and Prev: the reader's own choice, which ends
 // the opening sequence if it runs, and steps aside from the story.
 void stepAside(Reader& r) {
@@ -174,6 +184,9 @@ void menuCommand(Reader& r, uint32_t id) {
         EndOpeningSequence(r);
         takeSoundCheckBox(r);
         GoToParagraph(r, r.state.returnParagraph, kGoStory);
+        break;
+    case IDC_READ_TO_ME:
+        readToMeClicked(r);
         break;
     default:
         break; // 518, a click on the Sound check box itself, among them

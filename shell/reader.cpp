@@ -45,6 +45,7 @@ Reader::Reader(const Book& bookTables, Platform& platformServices)
     std::memset(&focus, 0, sizeof focus);
     std::memset(&screens, 0, sizeof screens);
     std::memset(&speech, 0, sizeof speech);
+    screens.readToMeCheckBox = -1;
     for (int16_t& id : screens.inventoryButtons) {
         id = -1;
     }

@@ -71,6 +71,7 @@ enum CommandId : int32_t {
     IDC_HELP = 513,
     IDC_SOUND = 518,
     IDC_SOUND_OK = 519,
+    IDC_READ_TO_ME = 520, // the "Read to me" check box of the sounds screen
 };
 
 // Icon-bar bitmaps.

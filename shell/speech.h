@@ -18,6 +18,9 @@ namespace qm {
 
 struct Reader;
 
+constexpr const char* kReadToMeLabel = "Read to me";
+// Shown on the sounds screen while "Read to me" is on and the machine has no voice.
+constexpr const char* kNoSpeechNote = "No speech service was found: pages are not read aloud.";
 constexpr const char* kChoicePrefix = "Choice: ";
 constexpr const char* kAnswerFieldSpeech = "Answer field: type your answer, then Enter";
 constexpr const char* kPictureButtonSpeech = "a picture"; // a picture hotword with no description

@@ -251,9 +251,10 @@ TEST_F(Screens, SoundSettingsTickTheBoxFromTheSetting) {
         platform.clearLog();
         composeSoundSettingsScreen(r);
 
+        // The Sound box, then the "Read to me" box on the next line.
         const Items expected = {
             "LineBreak", "LineBreak", "LineBreak", "AlignCentre", "Button:",
-            "LineBreak", "LineBreak", "LineBreak", "LineBreak",   "LineBreak",
+            "LineBreak", "Button:",   "LineBreak", "LineBreak",   "LineBreak",
             "LineBreak", "Button:Ok", "LineBreak", "AlignLeft",
         };
         EXPECT_EQ(items(), expected);
@@ -280,7 +281,7 @@ TEST_F(Screens, SoundSettingsTickTheBoxFromTheSetting) {
         EXPECT_EQ(r.controls.buttonWindows[0], box);
         EXPECT_EQ(r.controls.buttons[0].width, 98);
         EXPECT_EQ(r.controls.buttons[0].height, 20);
-        EXPECT_EQ(r.controls.buttonCount, 2);
+        EXPECT_EQ(r.controls.buttonCount, 3);
         const HeadlessControl* shown = platform.control(box);
         ASSERT_NE(shown, nullptr);
         EXPECT_TRUE(shown->visible);

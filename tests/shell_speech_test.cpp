@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -186,6 +187,71 @@ TEST_F(Speech, OffByDefaultAndOffMeansTheServiceIsNeverCalled) {
     setReadToMe(*reader, false);
     EXPECT_EQ(speechCalls(), "stop ");
     EXPECT_FALSE(platform.speaking());
+}
+
+} // namespace
+} // namespace qm
+
+
+namespace qm {
+namespace {
+
+// The sounds screen: "Read to me" below the Sound box, the Sound box and Ok exactly where
+// they were before it came (as measured on this book and window before the box was added).
+TEST_F(Speech, TheSoundsScreenGainsTheBoxAndKeepsItsControlsInPlace) {
+    startAt(40, false);
+    reader->onCommand(IDM_SOUNDS, 0);
+    auto rectOf = [&](int32_t id) {
+        Handle h = platform.controlById(id);
+        EXPECT_NE(h, 0) << id;
+        return h != 0 ? platform.control(h)->rect : Rect{};
+    };
+    auto same = [](Rect a, Rect b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    };
+    Rect sound = rectOf(IDC_SOUND);
+    Rect ok = rectOf(IDC_SOUND_OK);
+    Rect read = rectOf(IDC_READ_TO_ME);
+    EXPECT_TRUE(same(sound, Rect{191, 48, 289, 68}));
+    EXPECT_TRUE(same(ok, Rect{226, 148, 254, 177}));
+    EXPECT_EQ(read.left, sound.left); // below it, as wide, between it and Ok
+    EXPECT_EQ(read.right, sound.right);
+    EXPECT_GE(read.top, sound.bottom);
+    EXPECT_LE(read.bottom, ok.top);
+    const HeadlessControl* box = platform.control(platform.controlById(IDC_READ_TO_ME));
+    EXPECT_STREQ(box->text, kReadToMeLabel);
+    EXPECT_FALSE(box->checked);
+    EXPECT_EQ(speechCalls(), ""); // off: the screen is not read
+
+    // Ticking it reads the screen at once; the setting is the reader's, not the record's.
+    uint8_t record[SAVED_STATE_SIZE];
+    std::memcpy(record, reader->saved.bytes, SAVED_STATE_SIZE);
+    platform.click(platform.controlById(IDC_READ_TO_ME));
+    EXPECT_EQ(reader->speech.readToMe, 1);
+    EXPECT_EQ(said(), (std::vector<std::string>{"Choice: Ok"}));
+    EXPECT_EQ(std::memcmp(record, reader->saved.bytes, SAVED_STATE_SIZE), 0);
+    platform.click(platform.controlById(IDC_READ_TO_ME));
+    EXPECT_EQ(reader->speech.readToMe, 0);
+    EXPECT_FALSE(platform.speaking());
+}
+
+// No speech service: the sounds screen says so while the setting is on, and the reader
+// goes on as before.
+TEST_F(Speech, WithoutASpeechServiceTheSoundsScreenSaysSo) {
+    platform.speechServicePresent = false;
+    startAt(40, true);
+    reader->onCommand(IDM_SOUNDS, 0);
+    std::string text;
+    for (int16_t i = 0; i < reader->displayList.count; ++i) {
+        if (reader->displayList.items[i].kind == kItemText) {
+            text += reader->displayList.items[i].text;
+        }
+    }
+    EXPECT_EQ(text, kNoSpeechNote);
+    Rect ok = platform.control(platform.controlById(IDC_SOUND_OK))->rect;
+    EXPECT_EQ(ok.top, 148);
+    platform.click(platform.controlById(IDC_SOUND_OK));
+    EXPECT_EQ(reader->state.currentParagraph, 40);
 }
 
 } // namespace
