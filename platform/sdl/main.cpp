@@ -21,6 +21,9 @@ int main() {
         return 1;
     }
     int code = qm::runDesktopReader(platform);
+    // The speech service's connection goes first: its reading thread holds its stream,
+    // which the flush below would wait for.
+    platform.closeSpeech();
     // The saved state is written and its file closed, the window is gone: nothing is left
     // that the system does not close with the process. SDL is not torn down, as its
     // teardown talks to the display once more, and would report there what no longer

@@ -132,6 +132,8 @@ class SdlPlatform final : public Platform {
     const char* playingSound() const { return playing_.c_str(); }
     bool audioOpen() const { return audioDevice_ != 0; }
     bool soundDucked() const { return ducked_; } // the sound plays about 12 dB down
+    // Ends the connection to the speech service (its thread too); speech is silent after.
+    void closeSpeech() { speech_.reset(); }
     uint32_t queuedAudioBytes() const; // what the sound device has still to play
     bool menuOpen() const { return menu_.open; }
     int32_t raiseCount() const { return raiseCount_; } // requests from second copies

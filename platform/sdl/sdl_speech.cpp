@@ -109,8 +109,15 @@ bool SpeechClient::connect() {
     if (c == nullptr) {
         std::string why = "no speech service answered (Speech Dispatcher";
         if (error != nullptr) {
-            why += std::string(": ") + error;
+            std::string said = error;
             std::free(error);
+            while (!said.empty() && (said.back() == '\n' || said.back() == ' ')) {
+                said.pop_back();
+            }
+            for (char& ch : said) {
+                ch = ch == '\n' ? ' ' : ch; // one line on standard error
+            }
+            why += ": " + said;
         }
         fail(why + ")");
         return false;

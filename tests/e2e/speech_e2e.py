@@ -1,0 +1,292 @@
+#!/usr/bin/env python3
+"""End-to-end tests of "Read to me" on the desktop reader: the real program under Xvfb
+with a Speech Dispatcher of its own (the espeak-ng voice, writing to libao's null sink, so
+no sound card is needed), whose log shows every text that reached it.
+
+Run under an X server (the CMake tests use xvfb-run):
+    speech_e2e.py CASE PROGRAM BOOK_SOURCE ARTEFACT_DIR
+
+Cases:
+    reads      "Read to me" ticked on the sounds screen: the story page's heading, text and
+               choices reach the service; a choice stops it and the next page is read
+    missing    no service at all: the reader says so once on standard error, and reads on
+    refused    a socket that refuses the connection: the same
+    dies       the service is killed while a page is read: the reader says so once and
+               goes on from page to page
+"""
+
+import os
+import re
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import reader_e2e as e2e  # noqa: E402
+
+check = e2e.check
+NOTE = "Read to me:"
+
+
+def heading_of(source):
+    m = re.search(r"<H>(.*?)<J>", source, re.S)
+    if not m:
+        return None
+    return " ".join(m.group(1).replace("<a>", " ").split())
+
+
+def labels_of(source):
+    return re.findall(r'<[MmgNQRrLd][^>"]*"([^"]+)"', source)
+
+
+class Service:
+    """A Speech Dispatcher on a socket of its own, logging every message it queues."""
+
+    def __init__(self, folder):
+        self.folder = folder
+        self.conf = os.path.join(folder, "speechd")
+        self.logs = os.path.join(folder, "speechd-log")
+        self.home = os.path.join(folder, "speechd-home")
+        self.socket = os.path.join(folder, "speechd.sock")
+        for d in (self.conf + "/modules", self.logs, self.home):
+            os.makedirs(d, exist_ok=True)
+        shutil.copy("/etc/speech-dispatcher/modules/espeak-ng.conf", self.conf + "/modules/")
+        with open(os.path.join(self.conf, "speechd.conf"), "w") as f:
+            f.write('LogLevel 5\nAudioOutputMethod "libao"\n'
+                    'AddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"\n'
+                    "DefaultModule espeak-ng\n")
+        with open(os.path.join(self.home, ".libao"), "w") as f:
+            f.write("default_driver=null\n")
+        self.process = None
+
+    def start(self):
+        env = dict(os.environ, HOME=self.home)
+        self.process = subprocess.Popen(
+            ["speech-dispatcher", "-s", "-t", "0", "-C", self.conf, "-L", self.logs,
+             "-c", "unix_socket", "-S", self.socket, "-P", os.path.join(self.folder, "sd.pid")],
+            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        end = time.time() + 10
+        while not os.path.exists(self.socket):
+            check(self.process.poll() is None and time.time() < end,
+                  "Speech Dispatcher did not start")
+            time.sleep(0.05)
+        return self
+
+    def said(self):
+        """Every message queued so far, in order."""
+        try:
+            with open(os.path.join(self.logs, "speech-dispatcher.log"), errors="replace") as f:
+                log = f.read()
+        except FileNotFoundError:
+            return []
+        return re.findall(r"Queueing message \|(.*?)\| with priority", log, re.S)
+
+    def wait_said(self, text, timeout=5.0):
+        end = time.time() + timeout
+        while time.time() < end:
+            if text in self.said():
+                return True
+            time.sleep(0.1)
+        return False
+
+    def kill(self):
+        if self.process is not None and self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+
+
+def no_autospawn(folder):
+    """A user configuration that keeps libspeechd from starting the system's service."""
+    conf = os.path.join(folder, "xdg", "speech-dispatcher")
+    os.makedirs(conf, exist_ok=True)
+    with open(os.path.join(conf, "speechd.conf"), "w") as f:
+        f.write("DisableAutoSpawn\n")
+    return os.path.join(folder, "xdg")
+
+
+def start_reader(program, book, folder, artefacts, page, address):
+    with open(os.path.join(folder, e2e.STATE_FILE), "wb") as f:
+        f.write(bytes(e2e.record(page)))
+    os.environ["SPEECHD_ADDRESS"] = address
+    os.environ["XDG_CONFIG_HOME"] = no_autospawn(folder)
+    return e2e.Reader(program, folder, artefacts, book).start()
+
+
+def tick_read_to_me(r):
+    r.keys("alt+m", "s")  # the sounds screen
+    s = r.shot("sounds")
+    wells = sorted(s.check_boxes(), key=lambda w: w[1])
+    check(len(wells) == 2 and not wells[1][2], "no unticked Read to me box below Sound")
+    r.click_client(wells[1][0] + 6, wells[1][1] + 6)
+    s = r.shot("read-to-me-ticked")
+    wells = sorted(s.check_boxes(), key=lambda w: w[1])
+    check(len(wells) == 2 and wells[1][2], "a click did not tick Read to me")
+    buttons = s.push_buttons()
+    check(len(buttons) == 1, "no Ok button on the sounds screen")
+    r.click_box(buttons[0])  # back to the story page, which is read
+
+
+def notes(r):
+    r.log.flush()
+    with open(os.path.join(r.artefacts, r.name + ".log"), errors="replace") as f:
+        return [line for line in f if NOTE in line]
+
+
+def story_page(book):
+    """A plain story page with a heading, and the page its first hotword leads to."""
+    for p in sorted(book.paragraphs):
+        source = book.paragraphs[p]
+        if p < 8 or not heading_of(source) or not labels_of(source):
+            continue
+        if re.search(r"<[NQRrsSLdOoEu][ >]", source):
+            continue
+        target = book.first_hotword_target(p)
+        if target and heading_of(book.paragraphs.get(target, "")):
+            return p, target
+    return None, None
+
+
+def reads(program, book, folder, artefacts):
+    page, target = story_page(book)
+    if page is None:
+        print("SKIP: the book has no plain story page with a heading")
+        return e2e.SKIP
+    service = Service(folder).start()
+    r = start_reader(program, book, folder, artefacts, page, "unix_socket:" + service.socket)
+    try:
+        s = r.shot("story-page", 0.8)
+        check(s.heading_band(), "no heading band on paragraph %d" % page)
+        check(service.said() == [], "the page was read though Read to me is off")
+        tick_read_to_me(r)
+        source = book.paragraphs[page]
+        check(service.wait_said(heading_of(source)),
+              "the heading %r did not reach the service: %r" % (heading_of(source),
+                                                                service.said()))
+        for label in labels_of(source):
+            check(service.wait_said("Choice: " + label),
+                  "the choice %r did not reach the service" % label)
+        said = service.said()
+        start = said.index(heading_of(source))
+        check(len(said) > start + 1 and len(said[start + 1]) > 20,
+              "no text after the heading: %r" % said[start:])
+        # The page's words as the book has them (its markup aside) are those read.
+        words = re.sub(r"<[^>]*>(\{[^}]*\})?", " ", source.split("<J>", 1)[-1]).split()
+        check(" ".join(words[:4]) in said[start + 1],
+              "the text read %r does not start with the page's %r" % (said[start + 1],
+                                                                      words[:4]))
+
+        s = r.shot("read")
+        r.click_box(s.hotwords()[0])  # the first choice: the next page is read
+        check(service.wait_said(heading_of(book.paragraphs[target])),
+              "the page %d that the choice led to was not read" % target)
+        check(notes(r) == [], "the reader complained: %r" % notes(r))
+        r.keys("alt+m", "e")
+        check(r.wait_exit() == 0, "Exit did not end the reader")
+    finally:
+        r.stop()
+        service.kill()
+
+
+def without_service(kind):
+    def run(program, book, folder, artefacts):
+        page, target = story_page(book)
+        if page is None:
+            print("SKIP: the book has no plain story page with a heading")
+            return e2e.SKIP
+        path = os.path.join(folder, "nobody.sock")
+        if kind == "refused":
+            listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            listener.bind(path)
+            listener.close()  # the file stays; a connection to it is refused
+        r = start_reader(program, book, folder, artefacts, page, "unix_socket:" + path)
+        try:
+            tick_read_to_me(r)
+            s = r.shot("story-page")
+            check(s.heading_band(), "Ok did not come back to the story page")
+            r.click_box(s.hotwords()[0])
+            s = r.shot("next-page")
+            check(s.heading_band(), "the choice did not lead to a page")
+            r.keys("alt+m", "s")
+            s = r.shot("sounds-note")
+            found = notes(r)
+            check(len(found) == 1, "the reader said %d times that it cannot speak: %r"
+                  % (len(found), found))
+            r.keys("alt+m", "e")
+            check(r.wait_exit() == 0, "Exit did not end the reader")
+        finally:
+            r.stop()
+    return run
+
+
+def dies(program, book, folder, artefacts):
+    page, target = story_page(book)
+    if page is None:
+        print("SKIP: the book has no plain story page with a heading")
+        return e2e.SKIP
+    service = Service(folder).start()
+    r = start_reader(program, book, folder, artefacts, page, "unix_socket:" + service.socket)
+    try:
+        tick_read_to_me(r)
+        check(service.wait_said(heading_of(book.paragraphs[page])), "the page was not read")
+        service.kill()  # mid-page
+        time.sleep(0.3)
+        s = r.shot("service-gone")
+        r.click_box(s.hotwords()[0])
+        s = r.shot("next-page")
+        check(s.heading_band(), "the choice did not lead to a page after the service died")
+        r.click_icon(3)  # Rtrn, or nothing: the reader still answers
+        r.keys("alt+m", "s")
+        s = r.shot("sounds")
+        check(len(s.check_boxes()) == 2, "the sounds screen did not open")
+        found = notes(r)
+        check(len(found) == 1, "the reader said %d times that speech stopped: %r"
+              % (len(found), found))
+        r.keys("alt+m", "e")
+        check(r.wait_exit() == 0, "Exit did not end the reader")
+    finally:
+        r.stop()
+        service.kill()
+
+
+CASES = {"reads": reads, "missing": without_service("missing"),
+         "refused": without_service("refused"), "dies": dies}
+
+
+def main():
+    if len(sys.argv) != 5 or sys.argv[1] not in CASES:
+        print(__doc__)
+        return 2
+    name, program, source, artefacts = sys.argv[1:]
+    for tool in ("xdotool", "import", "convert", "xwininfo", "speech-dispatcher"):
+        if shutil.which(tool) is None:
+            print("SKIP: %s is not installed" % tool)
+            return e2e.SKIP
+    if name in ("reads", "dies") and not os.path.exists(
+            "/etc/speech-dispatcher/modules/espeak-ng.conf"):
+        print("SKIP: speech-dispatcher-espeak-ng is not installed")
+        return e2e.SKIP
+    book = e2e.Book(source)
+    artefacts = os.path.join(artefacts, "speech-" + name)
+    shutil.rmtree(artefacts, ignore_errors=True)
+    os.makedirs(artefacts)
+    folder = tempfile.mkdtemp(prefix="quillmoor-speech-")
+    try:
+        result = CASES[name](os.path.abspath(program), book, folder, artefacts)
+    except e2e.Failure as e:
+        print("FAIL (speech %s): %s" % (name, e))
+        print("screenshots in", artefacts)
+        return 1
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+    if result == e2e.SKIP:
+        return e2e.SKIP
+    print("PASS (speech %s); screenshots in %s" % (name, artefacts))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
