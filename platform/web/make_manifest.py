@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the web reader's resource manifest: a small script that names every picture the
 site carries (with its size, read from its bitmap, and the title of its drawing, for
-assistive technology) and every sound, and the files' extensions on the site.
+assistive technology: the book's description of it where its picture table gives one) and
+every sound, and the files' extensions on the site.
 
 The sizes let the reader lay out a page before its pictures have arrived: a picture is
 fetched only when a page asks for it. With --book and --bookc it also lists, for each page,
@@ -24,6 +25,18 @@ TITLE = re.compile(r"<title>(.*?)</title>", re.S)
 EDGE = re.compile(r"^\s*p(\d+) -> p(\d+) ", re.M)
 NODE = re.compile(r"^\s*p(\d+) \[label=", re.M)
 PAGE_PICTURE = re.compile(r"\bpicture (\d+)\b", re.I)
+DESCRIBED_ROW = re.compile(r'^@picture\s+\d+\s+(\d+)\s+\d+\s+\d+\s+"([^"]*)"', re.M)
+
+
+def book_descriptions(book):
+    """The descriptions of the book's picture table, by bitmap id (the first row's wins)."""
+    found = {}
+    text = pathlib.Path(book).read_text(encoding="utf-8", errors="replace")
+    for bitmap, description in DESCRIBED_ROW.findall(text):
+        description = " ".join(description.split())
+        if description:
+            found.setdefault(str(int(bitmap)), description)
+    return found
 
 
 def pictures_ahead(bookc, book):
@@ -88,6 +101,10 @@ def main(argv):
                 title = " ".join(html.unescape(found.group(1)).split())
                 if title:
                     titles[str(picture)] = title
+    # The book's own descriptions of its pictures, which "Read to me" reads too, come first.
+    if book:
+        titles.update(
+            {k: v for k, v in book_descriptions(book).items() if int(k) in pictures})
     sounds = sorted(p.stem for p in wav_dir.glob("*.wav"))
     ahead = pictures_ahead(bookc, book) if book else {}
     data = {

@@ -523,7 +523,7 @@ async function walk(d) {
       // A tap on the check box's target sets it.
       const box = page.getByRole('checkbox', { name: 'Sound' });
       const was = await box.isChecked();
-      await choose(device, page.locator('.qm-checkbox'));
+      await choose(device, page.locator('.qm-checkbox[data-control-id="518"]'));
       assertEqual(await box.isChecked(), !was, 'a tap on the check box');
     }
     await shot(device, '7-sounds');

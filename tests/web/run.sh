@@ -5,8 +5,9 @@
 # book, the latter as the release's web bundle, unpacked), serves both sites on this
 # machine, installs playwright-core and axe-core from the lock file if they are not there
 # yet, and runs e2e.mjs (the reader driven at one size, the real book from the unpacked
-# bundle) and devices.mjs (four screen sizes with touch, axe-core, the site's weight,
-# offline and bad input) side by side. Screenshots are kept in build-web/test-artefacts (or
+# bundle), devices.mjs (four screen sizes with touch, axe-core, the site's weight,
+# offline and bad input) and speech.mjs ("Read to me" with a recording stand-in for speech
+# synthesis) side by side. Screenshots are kept in build-web/test-artefacts (or
 # $QM_WEB_ARTEFACTS), with each run's log. Chromium is /usr/bin/chromium (or $QM_CHROMIUM).
 #
 # The last line of the output is always "N passed, M failed"; the exit status is 0 only
@@ -84,6 +85,7 @@ serve build-web/site device_book_url || give_up "the site could not be served ag
 rm -rf build-web/test-site-update
 cp -r build-web/test-site build-web/test-site-update
 serve build-web/test-site-update update_url || give_up "the copy of the test site could not be served"
+serve build-web/test-site speech_url || give_up "the test site could not be served for the speech run"
 started=$(date +%s)
 # The desktop program's page renderer, where the host build made it: the real book's
 # layout dumps are compared with it.
@@ -99,13 +101,18 @@ node tests/web/devices.mjs --url "$device_url" --site build-web/test-site \
   --update-url "$update_url" --update-site build-web/test-site-update \
   --chromium "$browser" >"$artefacts/devices.log" 2>&1 &
 devices=$!
+node tests/web/speech.mjs --url "$speech_url" --artefacts "$artefacts/speech" \
+  --chromium "$browser" >"$artefacts/speech.log" 2>&1 &
+speech=$!
 wait $e2e
 e2e_status=$?
 wait $devices
 devices_status=$?
+wait $speech
+speech_status=$?
 total_passed=0
 total_failed=0
-for log in "$artefacts/e2e.log" "$artefacts/devices.log"; do
+for log in "$artefacts/e2e.log" "$artefacts/devices.log" "$artefacts/speech.log"; do
   sed '$d' "$log"
   last=$(tail -n 1 "$log")
   if [[ $last =~ ^([0-9]+)\ passed,\ ([0-9]+)\ failed$ ]]; then
@@ -118,4 +125,4 @@ for log in "$artefacts/e2e.log" "$artefacts/devices.log"; do
 done
 echo "web test: screenshots in ${artefacts#"$root"/}; the browser runs took $(($(date +%s) - started)) s" >&2
 echo "$total_passed passed, $total_failed failed"
-[ $e2e_status -eq 0 ] && [ $devices_status -eq 0 ] && [ $total_failed -eq 0 ]
+[ $e2e_status -eq 0 ] && [ $devices_status -eq 0 ] && [ $speech_status -eq 0 ] && [ $total_failed -eq 0 ]

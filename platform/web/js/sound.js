@@ -204,5 +204,5 @@ QM.sound = (function () {
     };
   }
 
-  return { playSound, stopSound, unlockAudio, soundState };
+  return { playSound, stopSound, unlockAudio, soundState, duck };
 })();
