@@ -184,16 +184,19 @@ void composeSoundSettingsScreen(Reader& r) {
     r.platform.setCheck(box, r.saved.bytes[kSavedSound] != 0);
     r.screens.soundCheckBox = index;
 
-    // "Read to me" below it, on a line two empty lines high, so that the Ok button stays
-    // where it always was (five empty lines below the Sound box).
+    lineBreaks(r, 6);
+    addTextButton(r, "Ok", IDC_SOUND_OK);
     addLineBreak(r);
+
+    // "Read to me" below them, as far below Ok as Ok is below Sound, so that the screen's
+    // controls keep their places and each keeps a finger's room on a touch screen.
+    lineBreaks(r, 5);
     r.screens.readToMeCheckBox = -1;
-    auto readHeight = static_cast<int16_t>(2 * r.layout.fontHeight);
     Handle readBox = r.platform.createControl(ControlKind::CheckBox, IDC_READ_TO_ME, kReadToMeLabel,
-                                              provisionalPlace(r, width, readHeight));
+                                              provisionalPlace(r, width, height));
     if (readBox != 0) {
         r.platform.showControl(readBox, true);
-        int16_t readIndex = enterScreenControl(r, readBox, width, readHeight);
+        int16_t readIndex = enterScreenControl(r, readBox, width, height);
         if (readIndex < 0) {
             r.platform.destroyControl(readBox);
         } else {
@@ -201,9 +204,6 @@ void composeSoundSettingsScreen(Reader& r) {
             r.screens.readToMeCheckBox = readIndex;
         }
     }
-
-    lineBreaks(r, r.screens.readToMeCheckBox >= 0 ? 4 : 5);
-    addTextButton(r, "Ok", IDC_SOUND_OK);
     addLineBreak(r);
     if (r.speech.readToMe != 0 && !r.platform.speechAvailable()) {
         addLineBreak(r);

@@ -251,11 +251,12 @@ TEST_F(Screens, SoundSettingsTickTheBoxFromTheSetting) {
         platform.clearLog();
         composeSoundSettingsScreen(r);
 
-        // The Sound box, then the "Read to me" box on the next line.
+        // The Sound box, Ok, then the "Read to me" box as far below Ok.
         const Items expected = {
-            "LineBreak", "LineBreak", "LineBreak", "AlignCentre", "Button:",
-            "LineBreak", "Button:",   "LineBreak", "LineBreak",   "LineBreak",
-            "LineBreak", "Button:Ok", "LineBreak", "AlignLeft",
+            "LineBreak", "LineBreak", "LineBreak", "AlignCentre", "Button:",   "LineBreak",
+            "LineBreak", "LineBreak", "LineBreak", "LineBreak",   "LineBreak", "Button:Ok",
+            "LineBreak", "LineBreak", "LineBreak", "LineBreak",   "LineBreak", "LineBreak",
+            "Button:",   "LineBreak", "AlignLeft",
         };
         EXPECT_EQ(items(), expected);
 
@@ -286,7 +287,7 @@ TEST_F(Screens, SoundSettingsTickTheBoxFromTheSetting) {
         ASSERT_NE(shown, nullptr);
         EXPECT_TRUE(shown->visible);
         EXPECT_EQ(shown->checked, setting != 0);
-        EXPECT_EQ(platform.lastCall(CallKind::CreateControl)->id, 519);
+        EXPECT_EQ(platform.lastCall(CallKind::CreateControl)->id, IDC_READ_TO_ME);
         EXPECT_EQ(r.state.soundScreenShown, 1);
     }
 }

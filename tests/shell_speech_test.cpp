@@ -196,7 +196,7 @@ TEST_F(Speech, OffByDefaultAndOffMeansTheServiceIsNeverCalled) {
 namespace qm {
 namespace {
 
-// The sounds screen: "Read to me" below the Sound box, the Sound box and Ok exactly where
+// The sounds screen: "Read to me" below the Sound box and Ok, which stay exactly where
 // they were before it came (as measured on this book and window before the box was added).
 TEST_F(Speech, TheSoundsScreenGainsTheBoxAndKeepsItsControlsInPlace) {
     startAt(40, false);
@@ -214,10 +214,10 @@ TEST_F(Speech, TheSoundsScreenGainsTheBoxAndKeepsItsControlsInPlace) {
     Rect read = rectOf(IDC_READ_TO_ME);
     EXPECT_TRUE(same(sound, Rect{191, 48, 289, 68}));
     EXPECT_TRUE(same(ok, Rect{226, 148, 254, 177}));
-    EXPECT_EQ(read.left, sound.left); // below it, as wide, between it and Ok
-    EXPECT_EQ(read.right, sound.right);
-    EXPECT_GE(read.top, sound.bottom);
-    EXPECT_LE(read.bottom, ok.top);
+    EXPECT_EQ(read.left, sound.left); // below them, as wide as Sound, as far below Ok as Ok
+    EXPECT_EQ(read.right, sound.right); // is below Sound
+    EXPECT_EQ(read.bottom - read.top, sound.bottom - sound.top);
+    EXPECT_GE(read.top - ok.bottom, ok.top - sound.bottom);
     const HeadlessControl* box = platform.control(platform.controlById(IDC_READ_TO_ME));
     EXPECT_STREQ(box->text, kReadToMeLabel);
     EXPECT_FALSE(box->checked);
