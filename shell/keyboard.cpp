@@ -192,6 +192,9 @@ void focusStop(Reader& r, FocusStop stop) {
     showRing(r);
     scrollIntoView(r, stop); // the paint it runs may rebuild nothing: the page stays
     r.platform.focusControl(window);
+    if (stop.kind == kFocusField || stop.kind == kFocusButton) {
+        readFocus(r, stop.kind == kFocusField, stop.index); // "Read to me" reads its label
+    }
 }
 
 void focusNewPage(Reader& r) {
@@ -233,7 +236,7 @@ void focusNewPage(Reader& r) {
 }
 
 bool keyboardKey(Reader& r, int32_t key) {
-    if (zoomKey(r, key)) {
+    if (zoomKey(r, key) || readToMeKey(r, key)) {
         return true;
     }
     int32_t code = key & kKeyCodeMask;
@@ -257,7 +260,7 @@ bool keyboardKey(Reader& r, int32_t key) {
 }
 
 bool fieldFocusKey(Reader& r, int32_t fieldId, int32_t key) {
-    if (zoomKey(r, key)) {
+    if (zoomKey(r, key) || readToMeKey(r, key)) {
         return true;
     }
     if ((key & kKeyCodeMask) != kKeyTab || (key & kKeyControl) != 0) {

@@ -72,10 +72,18 @@ constexpr int32_t kSettingsSize = 512; // the most of a settings file that is re
 int32_t parseSettingsZoom(const char* text, int32_t length);
 // Writes the settings file's text for a zoom into out (kSettingsSize); returns its length.
 int32_t formatSettings(int32_t zoom, char* out);
+// True when the settings file's text turns "Read to me" on: `readtome=1` under [reader].
+bool parseSettingsReadToMe(const char* text, int32_t length);
+// The settings file's text for a zoom and the "Read to me" setting (a `readtome=1` line
+// only while it is on, so that with it off the file is as it always was).
+int32_t formatReaderSettings(int32_t zoom, bool readToMe, char* out);
+// Writes the reader's settings (zoom, "Read to me") to its settings file.
+void saveSettings(Reader& r);
 // The next zoom step up or down from zoom, within the limits.
 int32_t zoomStep(int32_t zoom, bool up);
 
-// Reads the zoom from the settings file (start-up, before the window is made).
+// Reads the zoom and the "Read to me" setting from the settings file (start-up, before
+// the window is made).
 void loadZoom(Reader& r);
 // The resolution the fonts are made for: the screen's, times the zoom.
 int32_t effectiveDpi(Reader& r);

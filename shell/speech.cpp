@@ -200,15 +200,32 @@ void stopReading(Reader& r) {
 }
 
 void setReadToMe(Reader& r, bool on) {
+    bool was = r.speech.readToMe != 0;
     if (!on) {
-        if (r.speech.readToMe != 0) {
+        if (was) {
             r.platform.stopSpeaking();
         }
         r.speech.readToMe = 0;
-        return;
+    } else {
+        r.speech.readToMe = 1;
+        readNewPage(r);
     }
-    r.speech.readToMe = 1;
-    readNewPage(r);
+    if (was != on) {
+        saveSettings(r);
+    }
+    // The sounds screen's box follows a change made with the key.
+    int16_t box = r.screens.readToMeCheckBox;
+    if (r.state.soundScreenShown != 0 && box >= 0 && box < r.controls.buttonCount) {
+        r.platform.setCheck(r.controls.buttonWindows[box], on);
+    }
+}
+
+bool readToMeKey(Reader& r, int32_t key) {
+    if ((key & kKeyControl) == 0 || (key & kKeyShift) != 0 || (key & kKeyCodeMask) != 'R') {
+        return false;
+    }
+    setReadToMe(r, r.speech.readToMe == 0);
+    return true;
 }
 
 } // namespace qm

@@ -55,7 +55,11 @@ void readNewPage(Reader& r);
 void readFocus(Reader& r, bool field, int16_t index);
 // A choice was made: what was being read stops.
 void stopReading(Reader& r);
-// Turns "Read to me" on (the page on show is read from its top) or off (speech stops).
+// Turns "Read to me" on (the page on show is read from its top) or off (speech stops),
+// keeps it in the settings file, and ticks the sounds screen's box to match.
 void setReadToMe(Reader& r, bool on);
+// Ctrl+R (with the modifier flags of onKeyDown): turns "Read to me" on or off. True when
+// used.
+bool readToMeKey(Reader& r, int32_t key);
 
 } // namespace qm

@@ -18,6 +18,7 @@ namespace {
 
 constexpr const char* kSection = "reader";
 constexpr const char* kZoomKey = "zoom";
+constexpr const char* kReadToMeKey = "readtome"; // 1: "Read to me" is on
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r';
@@ -73,11 +74,15 @@ int32_t clampZoom(int32_t zoom) {
 
 } // namespace
 
-int32_t parseSettingsZoom(const char* text, int32_t length) {
+namespace {
+
+// The whole number that `key=` gives under [reader] (the last such line), or -1 for none
+// or for a value that is not a number of at most four digits.
+int32_t settingsNumber(const char* text, int32_t length, const char* key) {
     if (text == nullptr || length <= 0) {
-        return kZoomDefault;
+        return -1;
     }
-    int32_t zoom = kZoomDefault;
+    int32_t found = -1;
     bool inSection = false;
     const char* end = text + length;
     for (const char* line = text; line < end;) {
@@ -104,20 +109,35 @@ int32_t parseSettingsZoom(const char* text, int32_t length) {
             const char* kb = b;
             const char* ke = eq;
             trim(kb, ke);
-            if (eq < e && equals(kb, ke, kZoomKey)) {
+            if (eq < e && equals(kb, ke, key)) {
                 const char* vb = eq + 1;
                 const char* ve = e;
                 trim(vb, ve);
                 int32_t value = number(vb, ve);
-                zoom = value >= kZoomMinimum && value <= kZoomMaximum ? value : kZoomDefault;
+                found = value;
             }
         }
         line = next;
     }
-    return zoom;
+    return found;
+}
+
+} // namespace
+
+int32_t parseSettingsZoom(const char* text, int32_t length) {
+    int32_t value = settingsNumber(text, length, kZoomKey);
+    return value >= kZoomMinimum && value <= kZoomMaximum ? value : kZoomDefault;
+}
+
+bool parseSettingsReadToMe(const char* text, int32_t length) {
+    return settingsNumber(text, length, kReadToMeKey) == 1;
 }
 
 int32_t formatSettings(int32_t zoom, char* out) {
+    return formatReaderSettings(zoom, false, out);
+}
+
+int32_t formatReaderSettings(int32_t zoom, bool readToMe, char* out) {
     zoom = clampZoom(zoom);
     char digits[8] = {};
     int32_t n = 0;
@@ -133,7 +153,17 @@ int32_t formatSettings(int32_t zoom, char* out) {
     at = appendText(out, at, "[reader]\n");
     at = appendText(out, at, "zoom=");
     at = appendText(out, at, digits);
-    return appendText(out, at, "\n");
+    at = appendText(out, at, "\n");
+    if (readToMe) {
+        at = appendText(out, at, "readtome=1\n");
+    }
+    return at;
+}
+
+void saveSettings(Reader& r) {
+    char text[kSettingsSize] = {};
+    int32_t length = formatReaderSettings(r.window.zoom, r.speech.readToMe != 0, text);
+    r.platform.writeSettings(text, length);
 }
 
 int32_t zoomStep(int32_t zoom, bool up) {
@@ -148,6 +178,7 @@ void loadZoom(Reader& r) {
     char text[kSettingsSize] = {};
     int32_t length = r.platform.readSettings(text, kSettingsSize);
     r.window.zoom = parseSettingsZoom(text, length);
+    r.speech.readToMe = parseSettingsReadToMe(text, length) ? 1 : 0;
 }
 
 int32_t effectiveDpi(Reader& r) {
@@ -176,9 +207,7 @@ void setZoom(Reader& r, int32_t zoom) {
         return;
     }
     r.window.zoom = zoom;
-    char text[kSettingsSize] = {};
-    int32_t length = formatSettings(zoom, text);
-    r.platform.writeSettings(text, length);
+    saveSettings(r);
     Size base = r.window.baseFrame;
     r.platform.resizeMainWindow(Size{base.width * zoom / 100, base.height * zoom / 100});
     applyScale(r);

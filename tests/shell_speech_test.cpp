@@ -59,8 +59,11 @@ struct Speech : ::testing::Test {
         test::SavedRecord record =
             test::SavedRecord().paragraph(paragraph).sound(0).marker(SAVED_STATE_MARKER);
         platform.setStateFile(record.bytes, SAVED_STATE_SIZE);
+        // The setting comes from the reader's settings file, read at start-up.
+        if (readToMe) {
+            platform.setSettingsFile("[reader]\nzoom=100\nreadtome=1\n");
+        }
         reader = std::make_unique<Reader>(book.book, platform);
-        reader->speech.readToMe = readToMe ? 1 : 0;
         int32_t code = -1;
         ASSERT_TRUE(startUp(*reader, &code));
     }
@@ -173,7 +176,7 @@ TEST_F(Speech, OffByDefaultAndOffMeansTheServiceIsNeverCalled) {
         test::SavedRecord().paragraph(40).sound(0).marker(SAVED_STATE_MARKER);
     platform.setStateFile(record.bytes, SAVED_STATE_SIZE);
     reader = std::make_unique<Reader>(book.book, platform);
-    EXPECT_EQ(reader->speech.readToMe, 0);
+    EXPECT_EQ(reader->speech.readToMe, 0); // off by default
     int32_t code = -1;
     ASSERT_TRUE(startUp(*reader, &code));
     readFocus(*reader, false, 0);
@@ -252,6 +255,50 @@ TEST_F(Speech, WithoutASpeechServiceTheSoundsScreenSaysSo) {
     EXPECT_EQ(ok.top, 148);
     platform.click(platform.controlById(IDC_SOUND_OK));
     EXPECT_EQ(reader->state.currentParagraph, 40);
+}
+
+} // namespace
+} // namespace qm
+
+namespace qm {
+namespace {
+
+// Ctrl+R turns it on and off, the settings file keeps it (and is as before while it is
+// off), and Tab to a choice reads its label.
+TEST_F(Speech, CtrlRAndTheSettingsFileAndTabToAChoice) {
+    platform.setSettingsFile("[reader]\nzoom=120\n");
+    startAt(40, false);
+    EXPECT_EQ(reader->speech.readToMe, 0);
+    EXPECT_TRUE(reader->onKeyDown('R' | kKeyControl));
+    EXPECT_EQ(reader->speech.readToMe, 1);
+    EXPECT_NE(std::string(platform.settingsText()).find("zoom=120\nreadtome=1\n"),
+              std::string::npos)
+        << platform.settingsText();
+    EXPECT_EQ(said().front(), "The Study");
+
+    platform.clearUtterances();
+    reader->onKeyDown(kKeyTab | kKeyShift); // from the answer field, back to the last choice
+    ASSERT_EQ(platform.utteranceCount(), 1);
+    EXPECT_EQ(said()[0], "Stay by the fire");
+    EXPECT_TRUE(platform.utteranceInterrupts(0));
+
+    EXPECT_TRUE(reader->onKeyDown('R' | kKeyControl));
+    EXPECT_EQ(reader->speech.readToMe, 0);
+    char plain[kSettingsSize] = {};
+    formatSettings(120, plain);
+    EXPECT_STREQ(platform.settingsText(), plain); // off: the file as the zoom alone writes it
+    EXPECT_FALSE(reader->onKeyDown('R')); // R alone is no key of the reader's
+
+    // A file that says so turns it on at the next start.
+    for (const char* text : {"[reader]\nreadtome=1\n", "[Reader]\n readtome = 1 \n"}) {
+        EXPECT_TRUE(parseSettingsReadToMe(text, static_cast<int32_t>(std::strlen(text))))
+            << text;
+    }
+    for (const char* text : {"readtome=1\n", "[reader]\nreadtome=2\n", "[reader]\nreadtome=\n",
+                             "[other]\nreadtome=1\n"}) {
+        EXPECT_FALSE(parseSettingsReadToMe(text, static_cast<int32_t>(std::strlen(text))))
+            << text;
+    }
 }
 
 } // namespace
