@@ -113,6 +113,10 @@ LRESULT Win32Platform::windowProc(HWND window, UINT message, WPARAM wParam, LPAR
             drawIconButton(handle, *item);
             return TRUE;
         }
+        if (handle != 0 && kinds_[handle - 1] == ControlKind::PushButton) {
+            drawPushButton(*item);
+            return TRUE;
+        }
         int32_t id = static_cast<int32_t>(item->CtlID);
         if (id >= 5000) {
             Rect area = toRect(item->rcItem);
@@ -278,6 +282,25 @@ bool Win32Platform::routeKeyToPage(const MSG& message) {
         return true;
     }
     return events_->onKeyDown(static_cast<int32_t>(message.wParam) | modifiers);
+}
+
+void Win32Platform::drawPushButton(const DRAWITEMSTRUCT& item) {
+    HDC dc = item.hDC;
+    Rect r = toRect(item.rcItem);
+    bool pressed = (item.itemState & ODS_SELECTED) != 0;
+    bool enabled = (item.itemState & ODS_DISABLED) == 0;
+    look::Fill fills[look::kMaxFills];
+    fillLook(dc, fills, look::pushButtonFills(r, pressed, fills));
+    char label[kMaxLabel] = {};
+    GetWindowTextA(item.hwndItem, label, kMaxLabel);
+    int32_t shift = pressed ? 1 : 0;
+    RECT face{r.left + 1 + shift, r.top + 1 + shift, r.right - 1 + shift, r.bottom - 1 + shift};
+    int saved = SaveDC(dc);
+    SelectObject(dc, controlFont(kLabelFontPixels));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, toColorref(enabled ? look::kBlack : look::kShadow));
+    DrawTextA(dc, label, -1, &face, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    RestoreDC(dc, saved);
 }
 
 void Win32Platform::drawIconButton(Handle handle, const DRAWITEMSTRUCT& item) {
@@ -603,7 +626,7 @@ Handle Win32Platform::createControl(ControlKind kind, int32_t id, const char* te
         style |= BS_OWNERDRAW; // its border is drawn with its face (WM_DRAWITEM)
         break;
     case ControlKind::PushButton:
-        style |= BS_DEFPUSHBUTTON;
+        style |= BS_OWNERDRAW; // drawn here in the look's face and label font, not the system's
         break;
     case ControlKind::CheckBox:
         style |= BS_AUTOCHECKBOX;

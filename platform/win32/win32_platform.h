@@ -117,6 +117,9 @@ class Win32Platform final : public Platform {
     void invalidateRing(HWND control);
     // The picture an icon button shows at the image scale; made once per picture.
     HBITMAP scaledImage(Handle image);
+    // A push button (INSTRUCTIONS, Ok): the look's raised face and its label, centred in
+    // the label font; grey when disabled.
+    void drawPushButton(const DRAWITEMSTRUCT& item);
     HWND controlWindow(Handle control) const;
     HFONT font(Handle font) const;
     HBITMAP bitmap(Handle bitmap) const;
@@ -138,6 +141,8 @@ class Win32Platform final : public Platform {
     // it is not installed). Made with the first control that needs them.
     static constexpr int32_t kLabelFontPixels = 13;
     static constexpr int32_t kFieldFontPixels = 16;
+    // A push button's label is drawn up to this many characters, its end included.
+    static constexpr int32_t kMaxLabel = 64;
     HFONT controlFont(int32_t pixels);
     HFONT labelFont_ = nullptr;
     HFONT fieldFont_ = nullptr;

@@ -179,6 +179,15 @@ def check_page(d, name, render_page=None, expect_in_view=None):
     check(not undrawn, "%s: all %d controls in view are drawn on the page's first paint%s"
           % (name, len(in_view), "" if not undrawn else " (not drawn: %s)"
              % ", ".join("%s %d" % (e["kind"], e["id"]) for e in undrawn)))
+    # Every button and the check box stand on the look's face grey, as on the desktop (a
+    # button the system draws has the system's own, paler face).
+    face = (192, 192, 192)
+    pale = [e for e in in_view if e["kind"] == "button" and
+            sum(1 for y in range(oy + e["rect"][1], oy + e["rect"][3])
+                for x in range(ox + e["rect"][0], ox + e["rect"][2]) if s.pixel(x, y) == face)
+            < 0.4 * (e["rect"][2] - e["rect"][0]) * (e["rect"][3] - e["rect"][1])]
+    check(not pale, "%s: the buttons in view have the face grey%s"
+          % (name, "" if not pale else " (not: %s)" % ", ".join(str(e["id"]) for e in pale)))
     if expect_in_view is not None:
         check(len(in_view) >= expect_in_view,
               "%s: at least %d control(s) in view (got %d)" % (name, expect_in_view, len(in_view)))
