@@ -17,17 +17,16 @@ Scenarios:
 Each scenario starts X servers of its own (Xvfb), one for each screen it needs.
 """
 
+import contextlib
 import os
 import re
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from reader_e2e import (BLACK, FACE, SKIP, WHITE, Book, Failure, Reader, check,  # noqa: E402
-                        le16, read_state, record, STATE_FILE)
+from reader_e2e import (BLACK, SKIP, WHITE, Failure, Reader, check,  # noqa: E402
+                        le16, read_state, record, run_case, STATE_FILE)
 
 SETTINGS = os.path.join("config", "quillmoor", "settings.ini")
 
@@ -346,38 +345,21 @@ def settings(program, book, folder, artefacts):
 SCENARIOS = {"keys": keys, "proportions": proportions, "settings": settings}
 
 
-def main():
-    if len(sys.argv) != 5 or sys.argv[1] not in SCENARIOS:
-        print(__doc__)
-        return 2
-    name, program, source, artefacts = sys.argv[1:]
-    for tool in ("xdotool", "import", "convert", "xwininfo", "Xvfb"):
-        if shutil.which(tool) is None:
-            print("SKIP: %s is not installed" % tool)
-            return SKIP
-    book = Book(source)
-    artefacts = os.path.join(artefacts, name)
-    shutil.rmtree(artefacts, ignore_errors=True)
-    os.makedirs(artefacts)
-    folder = tempfile.mkdtemp(prefix="quillmoor-keys-")
-    # An X server of the test's own (Xvfb picks a free display), so that these tests run
-    # beside the others.
+@contextlib.contextmanager
+def own_server():
+    """An X server of the test's own (Xvfb picks a free display), so that these tests run
+    beside the others."""
     server = Server(1024, 768, 96)
     os.environ["DISPLAY"] = server.display
     try:
-        result = SCENARIOS[name](os.path.abspath(program), book, folder, artefacts)
-    except Failure as e:
-        print("FAIL (%s): %s" % (name, e))
-        print("screenshots in", artefacts)
-        return 1
+        yield server
     finally:
         server.stop()
-        shutil.rmtree(folder, ignore_errors=True)
-    if result == SKIP:
-        return SKIP
-    print("PASS (%s); screenshots in %s" % (name, artefacts))
-    return 0
 
+
+def main():
+    return run_case(SCENARIOS, __doc__, ("xdotool", "import", "convert", "xwininfo", "Xvfb"),
+                    around=own_server)
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -604,32 +604,44 @@ def second(program, book, folder, artefacts):
 SCENARIOS = {"opening": opening, "answer": answer, "inventory": inventory, "second": second}
 
 
-def main():
-    if len(sys.argv) != 5 or sys.argv[1] not in SCENARIOS:
-        print(__doc__)
+def run_case(cases, doc, tools, label="", around=None):
+    """The command line of an end-to-end script: CASE PROGRAM BOOK ARTEFACTS. Skips when a
+    tool is missing, runs the case in a folder of its own (inside `around`, a context
+    manager, where one is given), and returns the exit status ctest reads."""
+    if len(sys.argv) != 5 or sys.argv[1] not in cases:
+        print(doc)
         return 2
     name, program, source, artefacts = sys.argv[1:]
-    for tool in ("xdotool", "import", "convert", "xwininfo"):
+    for tool in tools:
         if shutil.which(tool) is None:
             print("SKIP: %s is not installed" % tool)
             return SKIP
     book = Book(source)
-    artefacts = os.path.join(artefacts, name)
+    title = (label + " " + name).strip()
+    artefacts = os.path.join(artefacts, (label + "-" if label else "") + name)
     shutil.rmtree(artefacts, ignore_errors=True)
     os.makedirs(artefacts)
-    folder = tempfile.mkdtemp(prefix="quillmoor-e2e-")
+    folder = tempfile.mkdtemp(prefix="quillmoor-%s-" % (label or "e2e"))
     try:
-        result = SCENARIOS[name](os.path.abspath(program), book, folder, artefacts)
+        if around is None:
+            result = cases[name](os.path.abspath(program), book, folder, artefacts)
+        else:
+            with around():
+                result = cases[name](os.path.abspath(program), book, folder, artefacts)
     except Failure as e:
-        print("FAIL (%s): %s" % (name, e))
+        print("FAIL (%s): %s" % (title, e))
         print("screenshots in", artefacts)
         return 1
     finally:
         shutil.rmtree(folder, ignore_errors=True)
     if result == SKIP:
         return SKIP
-    print("PASS (%s); screenshots in %s" % (name, artefacts))
+    print("PASS (%s); screenshots in %s" % (title, artefacts))
     return 0
+
+
+def main():
+    return run_case(SCENARIOS, __doc__, ("xdotool", "import", "convert", "xwininfo"))
 
 
 if __name__ == "__main__":

@@ -22,16 +22,14 @@ and:
 """
 
 import os
-import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from reader_e2e import (SKIP, STATE_FILE, Book, Failure, Reader, check, le16, le32,  # noqa: E402
-                        message_box, read_state, record)
+from reader_e2e import (SKIP, STATE_FILE, Failure, Reader, check, le16, le32,  # noqa: E402
+                        message_box, read_state, record, run_case)
 
 LOST = "The place in the book could not be kept: No space left on device."
 
@@ -329,32 +327,9 @@ CASES["fulldisk"] = fulldisk
 
 
 def main():
-    if len(sys.argv) != 5 or sys.argv[1] not in CASES:
-        print(__doc__)
-        return 2
-    name, program, source, artefacts = sys.argv[1:]
-    for tool in ("Xvfb", "openbox", "xdotool", "xprop", "import", "convert", "xwininfo"):
-        if shutil.which(tool) is None:
-            print("SKIP: %s is not installed" % tool)
-            return SKIP
-    book = Book(source)
-    artefacts = os.path.join(artefacts, "session-" + name)
-    shutil.rmtree(artefacts, ignore_errors=True)
-    os.makedirs(artefacts)
-    folder = tempfile.mkdtemp(prefix="quillmoor-session-")
-    try:
-        result = CASES[name](os.path.abspath(program), book, folder, artefacts)
-    except Failure as e:
-        print("FAIL (%s): %s" % (name, e))
-        print("screenshots in", artefacts)
-        return 1
-    finally:
-        shutil.rmtree(folder, ignore_errors=True)
-    if result == SKIP:
-        return SKIP
-    print("PASS (%s)" % name)
-    return 0
-
+    return run_case(CASES, __doc__,
+                    ("Xvfb", "openbox", "xdotool", "xprop", "import", "convert", "xwininfo"),
+                    label="session")
 
 if __name__ == "__main__":
     sys.exit(main())

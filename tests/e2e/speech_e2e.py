@@ -18,11 +18,9 @@ Cases:
 import os
 import re
 import shutil
-import signal
 import socket
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -257,36 +255,13 @@ CASES = {"reads": reads, "missing": without_service("missing"),
 
 
 def main():
-    if len(sys.argv) != 5 or sys.argv[1] not in CASES:
-        print(__doc__)
-        return 2
-    name, program, source, artefacts = sys.argv[1:]
-    for tool in ("xdotool", "import", "convert", "xwininfo", "speech-dispatcher"):
-        if shutil.which(tool) is None:
-            print("SKIP: %s is not installed" % tool)
-            return e2e.SKIP
-    if name in ("reads", "dies") and not os.path.exists(
-            "/etc/speech-dispatcher/modules/espeak-ng.conf"):
+    if (len(sys.argv) == 5 and sys.argv[1] in ("reads", "dies")
+            and not os.path.exists("/etc/speech-dispatcher/modules/espeak-ng.conf")):
         print("SKIP: speech-dispatcher-espeak-ng is not installed")
         return e2e.SKIP
-    book = e2e.Book(source)
-    artefacts = os.path.join(artefacts, "speech-" + name)
-    shutil.rmtree(artefacts, ignore_errors=True)
-    os.makedirs(artefacts)
-    folder = tempfile.mkdtemp(prefix="quillmoor-speech-")
-    try:
-        result = CASES[name](os.path.abspath(program), book, folder, artefacts)
-    except e2e.Failure as e:
-        print("FAIL (speech %s): %s" % (name, e))
-        print("screenshots in", artefacts)
-        return 1
-    finally:
-        shutil.rmtree(folder, ignore_errors=True)
-    if result == e2e.SKIP:
-        return e2e.SKIP
-    print("PASS (speech %s); screenshots in %s" % (name, artefacts))
-    return 0
-
+    return e2e.run_case(CASES, __doc__,
+                        ("xdotool", "import", "convert", "xwininfo", "speech-dispatcher"),
+                        label="speech")
 
 if __name__ == "__main__":
     sys.exit(main())
