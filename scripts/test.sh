@@ -8,7 +8,11 @@ jobs=$(nproc)
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
-(cd build && ctest --output-on-failure -j "$jobs")
+# The end-to-end tests drive real programs on X servers of their own, many at once; one
+# that fails is run once more on its own, so that a machine loaded by the others (a window
+# that takes over ten seconds to come up) does not fail the run. A real fault fails twice.
+(cd build && ctest --output-on-failure -j "$jobs" -LE e2e)
+(cd build && ctest --output-on-failure -j "$jobs" -L e2e --repeat until-pass:2)
 
 # The desktop program's renderer with a book of our own (-DQM_BOOK), its first page checked.
 bash tests/own_book/run.sh
