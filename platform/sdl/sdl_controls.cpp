@@ -472,6 +472,9 @@ void SdlPlatform::drawControl(SDL_Surface* target, Handle handle, Control& c, in
                 image = scaledBitmap(picture.resourceId, image, (image->w * imageScale_ + 50) / 100,
                                      (image->h * imageScale_ + 50) / 100);
             }
+            if (image == nullptr) {
+                break; // no memory for the picture at this size: the face alone
+            }
             Rect clip{};
             Rect place = look::iconPicturePlace(button, image->w, image->h, c.pressed, &clip);
             int32_t x = place.left;

@@ -6,8 +6,8 @@
 #include <SDL_image.h>
 #include <malloc.h>
 #include <sys/utsname.h>
-#include <unistd.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -163,9 +163,10 @@ SdlPlatform::~SdlPlatform() {
     decoded_.clear();
     decodedOrder_.clear();
     for (auto& entry : scaled_) {
-        SDL_FreeSurface(entry.second);
+        SDL_FreeSurface(entry.second.surface);
     }
     scaled_.clear();
+    scaledOrder_.clear();
     for (auto& entry : fontBySize_) {
         TTF_CloseFont(entry.second);
     }
@@ -284,9 +285,8 @@ void SdlPlatform::resizeWindowImages(int32_t width, int32_t height) {
             static_cast<uint8_t*>(frame_->pixels) + kMenuBarHeight * frame_->pitch, clientWidth_,
             clientHeight_, 32, frame_->pitch, SDL_PIXELFORMAT_RGB888);
     } else {
-        client_ = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, clientWidth_),
-                                                 std::max(1, clientHeight_), 32,
-                                                 SDL_PIXELFORMAT_RGB888);
+        client_ = SDL_CreateRGBSurfaceWithFormat(
+            0, std::max(1, clientWidth_), std::max(1, clientHeight_), 32, SDL_PIXELFORMAT_RGB888);
     }
     if (page_ != nullptr) {
         SDL_FillRect(page_, nullptr, pixel(page_, kWhite));

@@ -22,8 +22,8 @@
 
 #include "platform/font_metrics.h"
 #include "platform/platform.h"
-#include "platform/sdl/sdl_speech.h"
 #include "platform/scroll_model.h"
+#include "platform/sdl/sdl_speech.h"
 
 namespace qm {
 
@@ -130,6 +130,13 @@ class SdlPlatform final : public Platform {
     // Where the client area's origin lies in the window.
     int32_t clientTop() const { return kMenuBarHeight; }
     const char* playingSound() const { return playing_.c_str(); }
+    // The pictures at another size kept now, and their pixels' bytes.
+    size_t scaledPictureCount() const { return scaled_.size(); }
+    size_t scaledPictureBytes() const { return scaledBytes_; }
+    static constexpr size_t scaledCacheCap() { return kScaledCacheBytes; }
+    bool scaledPictureKept(uint16_t resourceId, int32_t width, int32_t height) const {
+        return scaled_.count(scaledKey(resourceId, width, height)) != 0;
+    }
     bool audioOpen() const { return audioDevice_ != 0; }
     bool soundDucked() const { return ducked_; } // the sound plays about 12 dB down
     // Ends the connection to the speech service (its thread too); speech is silent after.
@@ -279,7 +286,7 @@ class SdlPlatform final : public Platform {
     struct TextCacheEntry {
         TextMask mask;
         std::list<const std::string*>::iterator order; // its place in textOrder_
-        size_t bytes;                                   // what it holds, key included
+        size_t bytes;                                  // what it holds, key included
     };
 
     // Set-up.
@@ -354,7 +361,8 @@ class SdlPlatform final : public Platform {
     void drawLabel(SDL_Surface* target, const std::string& label, SDL_Rect area, SDL_Color colour,
                    const SDL_Rect* clip, bool centred, bool embossed);
     SDL_Surface* decodedBitmap(uint16_t resourceId);
-    // A picture at another size, smoothly filtered; kept until the program ends.
+    // A picture at another size, smoothly filtered, from the cache of scaled pictures
+    // (made and put there when missing). Valid until the next call.
     SDL_Surface* scaledBitmap(uint16_t resourceId, SDL_Surface* source, int32_t width,
                               int32_t height);
     // The ring around the focused control, once the keyboard has moved the focus.
@@ -429,7 +437,23 @@ class SdlPlatform final : public Platform {
     std::list<uint16_t> decodedOrder_;
     size_t decodedBytes_ = 0;
     void trimDecodedPictures();
-    std::unordered_map<uint64_t, SDL_Surface*> scaled_; // resource, width, height; owned
+    // Pictures at another size (the zoom, a screen of more than 96 dpi) by resource,
+    // width and height. Above kScaledCacheBytes of pixels the one used least recently is
+    // freed (the one just made always stays); it is made again when it is drawn again.
+    // scaledOrder_ names them, the most recently used first.
+    static constexpr size_t kScaledCacheBytes = 4u << 20;
+    struct ScaledPicture {
+        SDL_Surface* surface = nullptr; // owned
+        size_t bytes = 0;
+        std::list<uint64_t>::iterator order;
+    };
+    static uint64_t scaledKey(uint16_t resourceId, int32_t width, int32_t height) {
+        return static_cast<uint64_t>(resourceId) << 32 |
+               static_cast<uint64_t>(width & 0xFFFF) << 16 | static_cast<uint64_t>(height & 0xFFFF);
+    }
+    std::unordered_map<uint64_t, ScaledPicture> scaled_;
+    std::list<uint64_t> scaledOrder_;
+    size_t scaledBytes_ = 0;
     int32_t imageScale_ = 100;
     int32_t reportedDpi_ = 96; // what screenDpi last reported
     bool ringShown_ = false;
