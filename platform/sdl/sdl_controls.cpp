@@ -400,6 +400,19 @@ bool SdlPlatform::editKey(Handle handle, SDL_Keycode key, uint16_t mod) {
 
 // ---- Drawing the controls -----------------------------------------------------------------
 
+SDL_Rect SdlPlatform::caretRect(const Control& c) {
+    int32_t fh = TTF_FontHeight(editFont_);
+    int32_t innerHeight = c.rect.bottom - c.rect.top - 2;
+    int w = 0;
+    int h = 0;
+    std::string before = c.text.substr(0, static_cast<size_t>(c.caret));
+    if (!before.empty()) {
+        TTF_SizeUTF8(editFont_, before.c_str(), &w, &h);
+    }
+    return SDL_Rect{c.rect.left + 1 + kEditMargin - c.scrollX + w,
+                    c.rect.top + 1 + (innerHeight - fh) / 2, 1, fh};
+}
+
 void SdlPlatform::drawOwnerDrawn(Handle handle, Control& c) {
     int32_t inset = c.kind == ControlKind::BorderedOwnerDrawButton ? 1 : 0;
     int32_t w = std::max(1, c.rect.right - c.rect.left - 2 * inset);
@@ -415,6 +428,9 @@ void SdlPlatform::drawOwnerDrawn(Handle handle, Control& c) {
     }
     SDL_FillRect(c.surface, nullptr, pixel(c.surface, kFace));
     c.needsDraw = false;
+    if (!composingDamage_) {
+        damageControl(c); // drawn outside a present: the next one shows it
+    }
     int32_t id = c.id;
     drawingItem_ = handle;
     if (events_ != nullptr) {
@@ -552,14 +568,9 @@ void SdlPlatform::drawControl(SDL_Surface* target, Handle handle, Control& c, in
                         c.enabled ? kBlack : kShadow, nullptr, &innerClip);
         }
         if (focus_ == handle && caretOn_ && windowFocused_ && c.enabled) {
-            int w = 0;
-            int h = 0;
-            std::string before = c.text.substr(0, static_cast<size_t>(c.caret));
-            if (!before.empty()) {
-                TTF_SizeUTF8(editFont_, before.c_str(), &w, &h);
-            }
+            SDL_Rect caret = caretRect(c);
             ClipScope caretClip(target, &innerClip);
-            fill(target, SDL_Rect{tx + w, ty, 1, fh}, kBlack);
+            fill(target, SDL_Rect{caret.x + ox, caret.y + oy, caret.w, caret.h}, kBlack);
         }
         break;
     }

@@ -292,6 +292,7 @@ void SdlPlatform::resizeWindowImages(int32_t width, int32_t height) {
         SDL_FillRect(page_, nullptr, pixel(page_, kWhite));
     }
     invalid_ = Rect{0, 0, clientWidth_, clientHeight_};
+    damage_.setBounds(width, height); // the whole window is composed and shown again
     dirty_ = true;
 }
 
@@ -431,6 +432,7 @@ void SdlPlatform::beginPaint() {
     // The invalid part is erased to the window's white background before it is painted.
     if (!isEmpty(paintClip_)) {
         SDL_FillRect(page_, &paintClip_, pixel(page_, kWhite));
+        damageClient(paintClip_);
     }
 }
 
@@ -474,6 +476,7 @@ void SdlPlatform::scrollWindow(int32_t dy, Rect area) {
             }
         }
         SDL_FillRect(page_, &uncovered, pixel(page_, kWhite));
+        damageClient(a);
         addInvalid(
             Rect{uncovered.x, uncovered.y, uncovered.x + uncovered.w, uncovered.y + uncovered.h});
     }
@@ -665,6 +668,8 @@ void SdlPlatform::handleEvent(const SDL_Event& e) {
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED:
+            // What the screen showed of the window may be gone: all of it is shown again.
+            damage_.addAll();
             dirty_ = true;
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -790,6 +795,7 @@ int SdlPlatform::showBox(const char* text, const char* caption, bool yesNo) {
     }
     // What the reader did to the main window while the box was up is dropped.
     SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
+    damage_.addAll(); // the box lay over the window
     dirty_ = true;
     return answer;
 }

@@ -23,6 +23,7 @@
 #include "platform/font_metrics.h"
 #include "platform/platform.h"
 #include "platform/scroll_model.h"
+#include "platform/sdl/sdl_damage.h"
 #include "platform/sdl/sdl_speech.h"
 
 namespace qm {
@@ -105,8 +106,17 @@ class SdlPlatform final : public Platform {
     bool quitPosted() const { return quit_; }
     int32_t exitCode() const { return exitCode_; }
 
-    // Composes the window (menu bar, page, controls, scroll bar) and shows it.
+    // Composes what changed in the window (menu bar, page, controls, scroll bar) since it
+    // was last shown, and shows it: only those rectangles are composed and copied to the
+    // screen, or the whole window after a resize, an exposure, or changes that cover most
+    // of it.
     void present();
+    // The bytes the last present copied: the page's pixels into the window's image, and
+    // that image's pixels to the screen.
+    size_t lastFrameBytes() const { return frameBytes_; }
+    // The whole window composed anew from its state, as a present of the whole window
+    // would show it (the window's image: the screen is left as it is). Null without one.
+    SDL_Surface* composedWindow();
     // The composed client area (the page with its controls), as a window would show it.
     // Valid until the next present; null without a window.
     SDL_Surface* composedClient();
@@ -327,6 +337,8 @@ class SdlPlatform final : public Platform {
     void editScrollToCaret(Control& c);
     void drawControl(SDL_Surface* target, Handle handle, Control& c, int32_t ox, int32_t oy);
     void drawOwnerDrawn(Handle handle, Control& c);
+    // Where an edit field's caret is drawn (client coordinates), while it is shown.
+    SDL_Rect caretRect(const Control& c);
 
     // Menu.
     int32_t menuTitleWidth();
@@ -370,6 +382,54 @@ class SdlPlatform final : public Platform {
     void resizeWindowImages(int32_t width, int32_t height);
     void addInvalid(Rect area);
 
+    // What the window shows (sdl_compose.cpp). What a control's pixels depend on:
+    struct ControlLook {
+        Handle handle = 0;
+        Rect rect{0, 0, 0, 0};
+        uint64_t text = 0; // a hash of its text
+        Handle image = 0;
+        uint16_t imageResource = 0;
+        int32_t caret = 0;
+        int32_t scrollX = 0;
+        bool enabled = false;
+        bool checked = false;
+        bool pressed = false;
+        bool needsDraw = false;
+        bool focused = false;
+        bool caretShown = false;
+        SDL_Rect caretAt{0, 0, 0, 0}; // where the caret is drawn, while it is shown
+        // The same in everything but the caret's blink.
+        bool operator==(const ControlLook& o) const;
+    };
+    // What the window's pixels depend on, beside the page image's own pixels (whose
+    // changes are noted where they are drawn).
+    struct WindowLook {
+        std::vector<ControlLook> controls; // the visible ones, oldest first
+        SDL_Rect ring{0, 0, 0, 0};         // the focus ring's bounds, empty when none
+        TTF_Font* editFont = nullptr;
+        int32_t imageScale = 100;
+        bool menuOpen = false;
+        bool barArmed = false;
+        bool barHot = false;
+        int32_t menuSelected = -1;
+        bool canScroll = false;
+        ScrollPart dragPart = ScrollPart::None;
+        bool dragOver = false;
+        bool thumb = false;
+        int32_t thumbTop = 0;
+        int32_t thumbLength = 0;
+        uint64_t banner = 0; // a hash of its text
+    };
+    void lookNow(WindowLook* look);
+    // What differs between the window's state now and as it was last composed, into
+    // damage_.
+    void noteChanges();
+    void damageClient(SDL_Rect r); // client coordinates
+    void damageControl(const Control& c);
+    void composeRect(SDL_Rect r); // one rectangle of the window into frame_
+    bool clientIsView() const;    // client_ shows frame_'s pixels (else it is a copy)
+    SDL_Rect focusRingBounds() const;
+
     // Saved state and the running copy.
     void setStateError(const char* what, int error);
     std::string socketName(const char* className) const;
@@ -395,6 +455,16 @@ class SdlPlatform final : public Platform {
     int32_t clientHeight_ = 0;
     bool shown_ = false;
     bool dirty_ = true;
+    // The window's changes since it was last shown, the state it was composed from, and
+    // the screen's image it was copied to.
+    sdl::DamageList damage_;
+    WindowLook lookShown_;
+    WindowLook lookNow_;
+    bool lookValid_ = false;
+    std::vector<uint8_t> matched_;
+    SDL_Surface* shownScreen_ = nullptr;
+    bool composingDamage_ = false;
+    size_t frameBytes_ = 0;
     bool windowFocused_ = true;
     uint32_t presentCount_ = 0;
 
