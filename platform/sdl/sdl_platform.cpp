@@ -103,6 +103,7 @@ SdlPlatform::SdlPlatform(const SdlOptions& options) : options_(options) {
     int started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS);
     if (noComposeTable) {
         unsetenv("XCOMPOSEFILE");
+        composeDeferred_ = true;
     }
     if (started != 0) {
         error_ = std::string("cannot start SDL: ") + SDL_GetError();
@@ -140,6 +141,10 @@ SdlPlatform::SdlPlatform(const SdlOptions& options) : options_(options) {
 }
 
 SdlPlatform::~SdlPlatform() {
+    if (eventFilterSet_) {
+        SDL_SetEventFilter(nullptr, nullptr);
+    }
+    inputMethod_.close();
     unwatchSessionEnd();
     stopListening();
     for (const Timer& t : timers_) {
@@ -348,6 +353,7 @@ void SdlPlatform::closeWindow() {
         SDL_RemoveTimer(t.sdlId);
     }
     timers_.clear();
+    inputMethod_.close(); // its window is the main window's child
     SDL_DestroyWindow(window_);
     window_ = nullptr;
     shown_ = false;
@@ -702,6 +708,13 @@ void SdlPlatform::handleEvent(const SDL_Event& e) {
     case SDL_TEXTINPUT:
         handleText(e.text.text);
         break;
+    case SDL_SYSWMEVENT: {
+        std::string composed = inputMethod_.composed(e);
+        if (!composed.empty()) {
+            handleText(composed.c_str());
+        }
+        break;
+    }
     case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT) {
             handleMouseDown(e.button.x, e.button.y, e.button.clicks);

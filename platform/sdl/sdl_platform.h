@@ -24,6 +24,7 @@
 #include "platform/platform.h"
 #include "platform/scroll_model.h"
 #include "platform/sdl/sdl_damage.h"
+#include "platform/sdl/sdl_input_method.h"
 #include "platform/sdl/sdl_speech.h"
 
 namespace qm {
@@ -53,8 +54,9 @@ struct SdlOptions {
     const char* settingsPath = nullptr;
     // false: the X input method starts without the locale's Compose table, which it would
     // otherwise parse at every start (about half of the start under X), unless the user
-    // names a table of their own (XCOMPOSEFILE, ~/.XCompose). For a book whose every word
-    // is plain ASCII: nothing a reader must type needs a compose sequence.
+    // names a table of their own (XCOMPOSEFILE, ~/.XCompose). The locale's input method,
+    // with its table, is then opened when an answer field first has the keyboard, so that
+    // Compose sequences and dead keys work there all the same.
     bool composeTable = true;
     // Called each time the window has been presented (the benchmark's clock).
     void (*presented)(void* context) = nullptr;
@@ -153,6 +155,8 @@ class SdlPlatform final : public Platform {
     void closeSpeech() { speech_.reset(); }
     uint32_t queuedAudioBytes() const; // what the sound device has still to play
     bool menuOpen() const { return menu_.open; }
+    // Whether the input method for Compose sequences in the answer fields has been opened.
+    bool inputMethodOpen() const { return inputMethod_.isOpen(); }
     int32_t raiseCount() const { return raiseCount_; } // requests from second copies
     const uint8_t* memoryStateData(int32_t* size) const;
     void setMemoryStateFile(const uint8_t* data, int32_t size);
@@ -314,6 +318,10 @@ class SdlPlatform final : public Platform {
     void handleEvent(const SDL_Event& event);
     void handleKey(const SDL_KeyboardEvent& key);
     void handleText(const char* utf8);
+    // An edit field has just been given the keyboard: the first time, the input method of
+    // Compose sequences is opened (when the start left the Compose table out).
+    void editFieldFocused();
+    static int eventFilter(void* self, SDL_Event* event);
     void handleMouseDown(int32_t x, int32_t y, int32_t clicks);
     void handleMouseUp(int32_t x, int32_t y);
     void handleMouseMove(int32_t x, int32_t y);
@@ -545,6 +553,10 @@ class SdlPlatform final : public Platform {
     Handle lastPressed_ = 0; // the button the last mouse press went to
     uint32_t lastError_ = 0;
     bool suppressText_ = false;
+    bool composeDeferred_ = false; // the start left the Compose table out
+    bool inputMethodTried_ = false;
+    bool eventFilterSet_ = false;
+    sdl::InputMethod inputMethod_;
     bool caretOn_ = true;
     uint32_t caretToggle_ = 0;
     SDL_Cursor* arrowCursor_ = nullptr;

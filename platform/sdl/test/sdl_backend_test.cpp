@@ -743,6 +743,23 @@ TEST_F(Backend, EditFieldOffersEveryKeyToTheCoreFirst) {
     EXPECT_EQ(text(field), "");
 }
 
+TEST_F(Backend, AnEditFieldKeepsLatinOneLettersAsOneByteAndDropsTheRest) {
+    Handle field = platform->createControl(ControlKind::EditField, 4000, "", Rect{10, 10, 200, 34});
+    platform->focusControl(field);
+    type("caf\xC3\xA9");          // what a Compose sequence or a dead key gives
+    type("\xE2\x82\xAC\xC2\x9F"); // a euro sign and a control: not Latin-1 letters or signs
+    type("\xFF!");                // not UTF-8: dropped
+    EXPECT_EQ(text(field), "caf\xE9!");
+    key(SDLK_LEFT);
+    key(SDLK_BACKSPACE); // the accented letter is one character
+    EXPECT_EQ(text(field), "caf!");
+    // It is drawn as a letter: the field's ink reaches further than without it.
+    SDL_Rect without = ink(Rect{12, 12, 198, 32});
+    type("\xC3\xA9");
+    SDL_Rect with = ink(Rect{12, 12, 198, 32});
+    EXPECT_GT(with.w, without.w + 3);
+}
+
 TEST_F(Backend, PasteIntoAnEditFieldTakesOneLineUpToTheLimit) {
     Handle field = platform->createControl(ControlKind::EditField, 4000, "", Rect{10, 10, 150, 34});
     platform->setEditLimit(field, 8);
