@@ -102,7 +102,14 @@ void SdlPlatform::handleText(const char* utf8) {
 }
 
 void SdlPlatform::editFieldFocused() {
-    if (!composeDeferred_ || inputMethodTried_ || window_ == nullptr) {
+    if (composeDeferred_ && !inputMethodTried_ && window_ != nullptr) {
+        inputMethodPending_ = true; // once the frame that shows the field is on the screen
+    }
+}
+
+void SdlPlatform::openInputMethod() {
+    inputMethodPending_ = false;
+    if (inputMethodTried_ || window_ == nullptr) {
         return;
     }
     inputMethodTried_ = true; // one try: a display without the method is not asked again

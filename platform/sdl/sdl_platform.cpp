@@ -527,6 +527,9 @@ int32_t SdlPlatform::run() {
         if (dirty_) {
             present();
         }
+        if (inputMethodPending_) {
+            openInputMethod();
+        }
         startPendingSound();
         followSpeech();
         if (quit_) {
@@ -554,6 +557,9 @@ bool SdlPlatform::pump() {
     paintIfInvalid();
     if (dirty_) {
         present();
+    }
+    if (inputMethodPending_) {
+        openInputMethod();
     }
     startPendingSound();
     followSpeech();

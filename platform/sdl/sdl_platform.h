@@ -319,8 +319,11 @@ class SdlPlatform final : public Platform {
     void handleKey(const SDL_KeyboardEvent& key);
     void handleText(const char* utf8);
     // An edit field has just been given the keyboard: the first time, the input method of
-    // Compose sequences is opened (when the start left the Compose table out).
+    // Compose sequences is opened (when the start left the Compose table out), as soon as
+    // the frame that shows the field has been presented. Keys typed meanwhile wait in the
+    // display's queue.
     void editFieldFocused();
+    void openInputMethod();
     static int eventFilter(void* self, SDL_Event* event);
     void handleMouseDown(int32_t x, int32_t y, int32_t clicks);
     void handleMouseUp(int32_t x, int32_t y);
@@ -555,6 +558,7 @@ class SdlPlatform final : public Platform {
     bool suppressText_ = false;
     bool composeDeferred_ = false; // the start left the Compose table out
     bool inputMethodTried_ = false;
+    bool inputMethodPending_ = false;
     bool eventFilterSet_ = false;
     sdl::InputMethod inputMethod_;
     bool caretOn_ = true;
