@@ -115,7 +115,9 @@ bool InputMethod::filter(SDL_Event* event, bool active) {
         }
         return false;
     }
-    if (swallow_ && (event->type == SDL_KEYDOWN || event->type == SDL_TEXTINPUT)) {
+    // The type first: the other threads push only events of other types, and never read
+    // what the event thread writes.
+    if ((event->type == SDL_KEYDOWN || event->type == SDL_TEXTINPUT) && swallow_) {
         return false;
     }
     return true;
