@@ -13,7 +13,9 @@ turns, run after run, so that a shared machine's changing load falls on both ali
                    under a private Xvfb (a library preloaded ends it at its first frame)
   start offscreen  the same on SDL's offscreen driver
   peak RSS         quillmoor_sdl_bench --turns: the desktop program turning to every page
-  click to frame   quillmoor_sdl_bench: a hotword click to the next page presented
+  click to frame   quillmoor_sdl_bench: a hotword click to the next page presented; the
+                   bytes that frame copies, and those of a letter typed into an answer
+                   field, and the time from the letter to its frame
   binary size      the desktop program, stripped
 
 Each figure is the median over the runs; the table gives both builds and the ratio, and the
@@ -109,6 +111,14 @@ def clicks(b):
     m = re.search(r"all pages.*p99\s+([\d.]+) ms", out)
     if m:
         b.add("click p99", float(m.group(1)))
+    # What a frame copies, and a letter typed to its frame: builds before these figures
+    # were printed give none.
+    for key, pattern in (("click kB", r"hotword click, page turned\s+median\s+([\d.]+) kB"),
+                         ("type kB", r"a letter typed or taken out\s+median\s+([\d.]+) kB"),
+                         ("type median", r"key to frame\s+median\s+([\d.]+) ms")):
+        m = re.search(pattern, out)
+        if m:
+            b.add(key, float(m.group(1)))
 
 
 def stripped_size(b):
@@ -143,6 +153,9 @@ ROWS = [
     ("click to frame, median (ms)", "click median"),
     ("click to frame, p99 (ms)", "click p99"),
     ("click to frame, max (ms)", "click max"),
+    ("bytes a page turn's frame copies (kB)", "click kB"),
+    ("bytes a typed letter's frame copies (kB)", "type kB"),
+    ("letter typed to frame, median (ms)", "type median"),
     ("stripped desktop binary (MB)", "binary"),
 ]
 

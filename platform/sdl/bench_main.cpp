@@ -337,8 +337,8 @@ int memoryTest(qm::SdlPlatform& platform, qm::Reader& r) {
     std::printf("After %ld random page turns and every page again: %ld kB (%+.2f%%)\n",
                 kMemoryTurns, atEnd, change);
     std::printf("Highest resident set: %ld kB (limit %ld kB)\n", peak, kPeakLimitKb);
-    bool ok = peak > 0 && peak < kPeakLimitKb && afterFirstPass > 0 && change <= 1.0 &&
-              change >= -1.0;
+    bool ok =
+        peak > 0 && peak < kPeakLimitKb && afterFirstPass > 0 && change <= 1.0 && change >= -1.0;
     std::printf("Memory test: %s\n", ok ? "passed" : "FAILED");
     return ok ? 0 : 1;
 }
@@ -363,9 +363,8 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--memory-test") == 0) {
             memory = true;
         } else {
-            std::fprintf(stderr,
-                         "usage: quillmoor_sdl_bench [--runs N] [--rounds R] | --turns T | "
-                         "--memory-test\n");
+            std::fprintf(stderr, "usage: quillmoor_sdl_bench [--runs N] [--rounds R] | --turns T | "
+                                 "--memory-test\n");
             return 2;
         }
     }
@@ -397,6 +396,7 @@ int main(int argc, char** argv) {
 
     std::vector<PageTimes> pages;
     std::vector<double> clicks;
+    std::vector<double> clickBytes; // what the click's frame copied
     double slowestClick = 0;
     int16_t slowestFrom = 0;
     int16_t slowestTo = 0;
@@ -432,6 +432,7 @@ int main(int argc, char** argv) {
             platform.pumpUntilPresented(1000);
             double ms = static_cast<double>(nowNs() - start) / 1e6;
             clicks.push_back(ms);
+            clickBytes.push_back(static_cast<double>(platform.lastFrameBytes()));
             if (ms > slowestClick) {
                 slowestClick = ms;
                 slowestFrom = p;
@@ -460,6 +461,45 @@ int main(int argc, char** argv) {
         }
     }
 
+    // Letters typed into the first answer field of the book, and taken out again: from the
+    // key to the frame presented, and what the frame copied.
+    std::vector<double> typing;
+    std::vector<double> typingBytes;
+    for (int16_t p = 1; p <= r.book.text.paragraphCount && typing.empty(); ++p) {
+        if (!qm::paragraphHasText(r.book, p)) {
+            continue;
+        }
+        qm::GoToParagraph(r, p, qm::kGoStory);
+        platform.pumpUntilPresented(1000);
+        platform.killTimer(qm::kOpeningTimerId);
+        r.state.pendingScreen = qm::kScreenNone;
+        qm::SdlControlInfo info;
+        if (!platform.controlInfo(platform.focusedControl(), &info) ||
+            info.kind != qm::ControlKind::EditField) {
+            continue;
+        }
+        for (int i = 0; i < 20 * rounds; ++i) {
+            SDL_Event e{};
+            if (i % 2 == 0) {
+                e.type = SDL_TEXTINPUT;
+                SDL_strlcpy(e.text.text, "w", sizeof e.text.text);
+            } else {
+                e.type = SDL_KEYDOWN;
+                e.key.keysym.sym = SDLK_BACKSPACE;
+            }
+            SDL_PushEvent(&e);
+            int64_t start = nowNs();
+            platform.pumpUntilPresented(1000);
+            typing.push_back(static_cast<double>(nowNs() - start) / 1e6);
+            typingBytes.push_back(static_cast<double>(platform.lastFrameBytes()));
+        }
+    }
+    qm::Rect client = platform.clientRect();
+    int windowW = 0;
+    int windowH = 0;
+    SDL_GetWindowSize(platform.window(), &windowW, &windowH);
+    double wholeKb = 4.0 * (client.right * client.bottom + windowW * windowH) / 1024;
+
     std::vector<double> fresh;
     std::vector<double> resumed;
     int16_t resumeAt = longest != nullptr ? longest->paragraph : qm::kBeginningParagraph;
@@ -484,6 +524,18 @@ int main(int argc, char** argv) {
     std::printf("  all pages                      median %7.2f ms   max %7.2f ms   p99 %7.2f ms",
                 median(clicks), maximum(clicks), percentile99(clicks));
     std::printf("  (slowest: %d to %d)\n", slowestFrom, slowestTo);
+    std::printf("\nBytes copied per frame (the page into the window's image, that onto the "
+                "screen; a\nwhole window of %dx%d copies %.0f kB)\n",
+                windowW, windowH, wholeKb);
+    std::printf("  hotword click, page turned     median %7.1f kB  max %7.1f kB\n",
+                median(clickBytes) / 1024, maximum(clickBytes) / 1024);
+    std::printf("  a letter typed or taken out    median %7.1f kB  max %7.1f kB\n",
+                median(typingBytes) / 1024, maximum(typingBytes) / 1024);
+    std::printf(
+        "\nA letter typed into an answer field, or taken out, to the frame presented (%zu)\n",
+        typing.size());
+    std::printf("  key to frame                   median %7.3f ms   max %7.3f ms   p99 %7.3f ms\n",
+                median(typing), maximum(typing), percentile99(typing));
     std::printf("\nNavigation to page presented (%zu pages, %d rounds each)\n", pages.size(),
                 rounds);
     std::printf("  median of the pages            median %7.2f ms   max %7.2f ms\n",

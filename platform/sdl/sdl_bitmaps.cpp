@@ -37,9 +37,9 @@ SDL_Surface* SdlPlatform::decodedBitmap(uint16_t resourceId) {
     // A resource that is missing or unreadable is remembered as such.
     DecodedPicture& picture = decoded_[resourceId];
     picture.surface = converted;
-    picture.bytes = converted != nullptr ? static_cast<size_t>(converted->pitch) *
-                                               static_cast<size_t>(converted->h)
-                                         : 0;
+    picture.bytes = converted != nullptr
+                        ? static_cast<size_t>(converted->pitch) * static_cast<size_t>(converted->h)
+                        : 0;
     decodedOrder_.push_front(resourceId);
     picture.order = decodedOrder_.begin();
     decodedBytes_ += picture.bytes;
@@ -123,6 +123,9 @@ void SdlPlatform::drawBitmap(Surface surface, Handle bitmap, int32_t x, int32_t 
     }
     ClipScope scope(target, &clip);
     SDL_Rect at{x, y, width, height};
+    if (surface == kMainSurface) {
+        damageClient(intersect(clip, at));
+    }
     SDL_BlitSurface(picture, nullptr, target, &at);
 }
 

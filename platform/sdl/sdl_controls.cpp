@@ -21,6 +21,43 @@ bool isPrintable(unsigned char c) {
     return c >= 0x20 && c < 0x7F;
 }
 
+// An edit field holds one byte a character: plain ASCII, and the Latin-1 letters and signs
+// (U+00A0 to U+00FF) that a Compose sequence or a dead key gives, as the Windows program's
+// fields hold them in its code page. This is its text in UTF-8, for the font.
+std::string fieldUtf8(const std::string& text) {
+    std::string out;
+    for (char ch : text) {
+        auto c = static_cast<unsigned char>(ch);
+        if (c < 0x80) {
+            out += ch;
+        } else {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+// The next character of UTF-8 text at s (its length into *length), or -1 when the bytes
+// there are not UTF-8 (one byte is then skipped).
+int32_t nextCodePoint(const unsigned char* s, int32_t* length) {
+    unsigned char c = s[0];
+    int32_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    *length = 1;
+    if (n == 0) {
+        return -1;
+    }
+    int32_t code = n == 1 ? c : c & (0x7F >> n);
+    for (int32_t i = 1; i < n; ++i) {
+        if ((s[i] & 0xC0) != 0x80) {
+            return -1;
+        }
+        code = code << 6 | (s[i] & 0x3F);
+    }
+    *length = n;
+    return code;
+}
+
 } // namespace
 
 // ---- Controls -------------------------------------------------------------------------------
@@ -145,6 +182,7 @@ void SdlPlatform::focusControl(Handle handle) {
     caretToggle_ = SDL_GetTicks() + kCaretBlinkMs;
     if (c->kind == ControlKind::EditField) {
         editScrollToCaret(*c);
+        editFieldFocused();
     }
     dirty_ = true;
 }
@@ -255,7 +293,7 @@ void SdlPlatform::editScrollToCaret(Control& c) {
         c.scrollX = 0;
         return;
     }
-    std::string before = c.text.substr(0, static_cast<size_t>(c.caret));
+    std::string before = fieldUtf8(c.text.substr(0, static_cast<size_t>(c.caret)));
     int w = 0;
     int h = 0;
     if (!before.empty()) {
@@ -269,7 +307,7 @@ void SdlPlatform::editScrollToCaret(Control& c) {
     }
     int total = 0;
     if (!c.text.empty()) {
-        TTF_SizeUTF8(editFont_, c.text.c_str(), &total, &h);
+        TTF_SizeUTF8(editFont_, fieldUtf8(c.text).c_str(), &total, &h);
     }
     if (total - c.scrollX < inner - 1) {
         c.scrollX = std::max(0, total - inner + 1);
@@ -284,7 +322,7 @@ void SdlPlatform::editCaretFromX(Control& c, int32_t clientX) {
     for (size_t i = 1; i <= c.text.size(); ++i) {
         int w = 0;
         int h = 0;
-        TTF_SizeUTF8(editFont_, c.text.substr(0, i).c_str(), &w, &h);
+        TTF_SizeUTF8(editFont_, fieldUtf8(c.text.substr(0, i)).c_str(), &w, &h);
         int32_t d = w - x < 0 ? x - w : w - x;
         if (d < bestDistance) {
             bestDistance = d;
@@ -301,15 +339,18 @@ void SdlPlatform::editInsert(Handle handle, const char* text) {
         return;
     }
     int32_t limit = c->limit > 0 ? c->limit : kEditDefaultLimit;
-    for (const char* p = text; *p != '\0'; ++p) {
-        auto ch = static_cast<unsigned char>(*p);
-        if (!isPrintable(ch)) {
-            continue; // the answers are plain letters, digits and signs
+    const auto* s = reinterpret_cast<const unsigned char*>(text);
+    for (int32_t n = 0; *s != '\0'; s += n) {
+        int32_t code = nextCodePoint(s, &n);
+        bool kept = (code >= 0 && code < 0x80 && isPrintable(static_cast<unsigned char>(code))) ||
+                    (code >= 0xA0 && code <= 0xFF);
+        if (!kept) {
+            continue; // letters, digits and signs of one line
         }
         if (static_cast<int32_t>(c->text.size()) >= limit) {
             break;
         }
-        c->text.insert(static_cast<size_t>(c->caret), 1, static_cast<char>(ch));
+        c->text.insert(static_cast<size_t>(c->caret), 1, static_cast<char>(code));
         ++c->caret;
     }
     editScrollToCaret(*c);
@@ -400,6 +441,19 @@ bool SdlPlatform::editKey(Handle handle, SDL_Keycode key, uint16_t mod) {
 
 // ---- Drawing the controls -----------------------------------------------------------------
 
+SDL_Rect SdlPlatform::caretRect(const Control& c) {
+    int32_t fh = TTF_FontHeight(editFont_);
+    int32_t innerHeight = c.rect.bottom - c.rect.top - 2;
+    int w = 0;
+    int h = 0;
+    std::string before = fieldUtf8(c.text.substr(0, static_cast<size_t>(c.caret)));
+    if (!before.empty()) {
+        TTF_SizeUTF8(editFont_, before.c_str(), &w, &h);
+    }
+    return SDL_Rect{c.rect.left + 1 + kEditMargin - c.scrollX + w,
+                    c.rect.top + 1 + (innerHeight - fh) / 2, 1, fh};
+}
+
 void SdlPlatform::drawOwnerDrawn(Handle handle, Control& c) {
     int32_t inset = c.kind == ControlKind::BorderedOwnerDrawButton ? 1 : 0;
     int32_t w = std::max(1, c.rect.right - c.rect.left - 2 * inset);
@@ -415,6 +469,9 @@ void SdlPlatform::drawOwnerDrawn(Handle handle, Control& c) {
     }
     SDL_FillRect(c.surface, nullptr, pixel(c.surface, kFace));
     c.needsDraw = false;
+    if (!composingDamage_) {
+        damageControl(c); // drawn outside a present: the next one shows it
+    }
     int32_t id = c.id;
     drawingItem_ = handle;
     if (events_ != nullptr) {
@@ -471,6 +528,9 @@ void SdlPlatform::drawControl(SDL_Surface* target, Handle handle, Control& c, in
             if (imageScale_ != 100 && image != nullptr) {
                 image = scaledBitmap(picture.resourceId, image, (image->w * imageScale_ + 50) / 100,
                                      (image->h * imageScale_ + 50) / 100);
+            }
+            if (image == nullptr) {
+                break; // no memory for the picture at this size: the face alone
             }
             Rect clip{};
             Rect place = look::iconPicturePlace(button, image->w, image->h, c.pressed, &clip);
@@ -545,18 +605,13 @@ void SdlPlatform::drawControl(SDL_Surface* target, Handle handle, Control& c, in
         int32_t tx = inner.x + kEditMargin - c.scrollX;
         int32_t ty = inner.y + (inner.h - fh) / 2;
         if (!c.text.empty()) {
-            drawTextRun(target, editFont_, toUtf8(c.text.c_str(), -1), tx, ty,
+            drawTextRun(target, editFont_, fieldUtf8(c.text).c_str(), tx, ty,
                         c.enabled ? kBlack : kShadow, nullptr, &innerClip);
         }
         if (focus_ == handle && caretOn_ && windowFocused_ && c.enabled) {
-            int w = 0;
-            int h = 0;
-            std::string before = c.text.substr(0, static_cast<size_t>(c.caret));
-            if (!before.empty()) {
-                TTF_SizeUTF8(editFont_, before.c_str(), &w, &h);
-            }
+            SDL_Rect caret = caretRect(c);
             ClipScope caretClip(target, &innerClip);
-            fill(target, SDL_Rect{tx + w, ty, 1, fh}, kBlack);
+            fill(target, SDL_Rect{caret.x + ox, caret.y + oy, caret.w, caret.h}, kBlack);
         }
         break;
     }

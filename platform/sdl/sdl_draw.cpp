@@ -1,9 +1,6 @@
 // The SDL backend's drawing: fonts and text in the embedded DejaVu Sans, rectangle
-// inversion, the classic frames of the controls, and the composing of the window for
-// presenting. The embedded bitmaps are in sdl_bitmaps.cpp.
-
-#include <SDL_image.h>
-#include <malloc.h>
+// inversion and the classic frames of the controls. The embedded bitmaps are in
+// sdl_bitmaps.cpp, the composing of the window for presenting in sdl_compose.cpp.
 
 #include <algorithm>
 #include <cstring>
@@ -514,6 +511,9 @@ void SdlPlatform::drawText(Surface surface, Handle font, const char* text, int32
     if (isEmpty(clip) || length == 0) {
         return;
     }
+    if (surface == kMainSurface) {
+        damageClient(clip);
+    }
     // The background behind text: the window's white, or the button face on a button.
     SDL_Color background = surface == kMainSurface ? kWhite : kFace;
 
@@ -602,127 +602,9 @@ void SdlPlatform::invertRect(Surface surface, Rect area) {
     }
     if (surface != kMainSurface) {
         dirty_ = true;
+    } else {
+        damageClient(r);
     }
-}
-
-// ---- Presenting -----------------------------------------------------------------------------
-
-SDL_Surface* SdlPlatform::composedClient() {
-    if (client_ == nullptr || page_ == nullptr) {
-        return nullptr;
-    }
-    SDL_BlitSurface(page_, nullptr, client_, nullptr);
-    // Oldest first, so that the newest lies on top. Drawing an owner-drawn button asks the
-    // core, which could change the controls: the list is walked by index.
-    for (size_t i = 0; i < order_.size(); ++i) {
-        Handle handle = order_[i];
-        Control* c = live(handle);
-        if (c != nullptr && c->visible) {
-            drawControl(client_, handle, *c, 0, 0);
-        }
-    }
-    drawFocusRing(client_);
-    drawBanner(client_);
-    return client_;
-}
-
-void SdlPlatform::setBanner(const std::string& text) {
-    if (text == banner_) {
-        return;
-    }
-    banner_ = text;
-    dirty_ = true;
-    present();
-}
-
-void SdlPlatform::drawBanner(SDL_Surface* target) {
-    if (banner_.empty() || uiFont_ == nullptr) {
-        return;
-    }
-    const int32_t margin = 4;
-    const int32_t width = clientWidth_ - 4 * margin;
-    // The text's lines, each broken at blanks to fit the width.
-    std::vector<std::string> lines;
-    for (size_t at = 0; at < banner_.size() && lines.size() < kMaxBannerLines;) {
-        size_t end = banner_.find('\n', at);
-        end = end == std::string::npos ? banner_.size() : end;
-        std::string rest = banner_.substr(at, end - at);
-        at = end + 1;
-        while (!rest.empty() && lines.size() < kMaxBannerLines) {
-            size_t cut = rest.size();
-            int w = 0;
-            while (TTF_SizeUTF8(uiFont_, rest.substr(0, cut).c_str(), &w, nullptr) == 0 &&
-                   w > width) {
-                size_t blank = rest.rfind(' ', cut - 1);
-                if (blank == std::string::npos || blank == 0) {
-                    break; // one word wider than the band: it is clipped
-                }
-                cut = blank;
-            }
-            lines.push_back(rest.substr(0, cut));
-            rest = cut < rest.size() ? rest.substr(cut + 1) : std::string();
-        }
-    }
-    const int32_t lineHeight = TTF_FontLineSkip(uiFont_);
-    SDL_Rect band{0, 0, clientWidth_, margin * 2 + lineHeight * static_cast<int32_t>(lines.size())};
-    const SDL_Color red{150, 24, 24, 255};
-    fill(target, band, red);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        drawTextRun(target, uiFont_, lines[i].c_str(), margin * 2,
-                    margin + lineHeight * static_cast<int32_t>(i), kWhite, nullptr, &band);
-    }
-}
-
-void SdlPlatform::composeWindow() {
-    drawMenuBar(frame_);
-    SDL_Surface* client = composedClient();
-    if (client != nullptr && client->pixels != static_cast<uint8_t*>(frame_->pixels) +
-                                                   kMenuBarHeight * frame_->pitch) {
-        // A client area that is not a view of the window's image (a window too small to
-        // hold it) is copied in.
-        SDL_Rect at{0, kMenuBarHeight, clientWidth_, clientHeight_};
-        SDL_BlitSurface(client, nullptr, frame_, &at);
-    }
-    drawScrollBar(frame_);
-    if (menu_.open) {
-        drawMenuPopup(frame_);
-    }
-}
-
-void SdlPlatform::present() {
-    if (window_ == nullptr || frame_ == nullptr) {
-        return;
-    }
-    composeWindow();
-    if (SDL_Surface* screen = SDL_GetWindowSurface(window_)) {
-        SDL_BlitSurface(frame_, nullptr, screen, nullptr);
-        SDL_UpdateWindowSurface(window_);
-    }
-    dirty_ = false;
-    ++presentCount_;
-    // The pages' caches free and make blocks of many sizes: the whole pages of free room
-    // they leave inside the heap go back to the system after every frame, so that a long
-    // session keeps the memory it had after its first pages.
-    malloc_trim(0);
-    if (options_.presented != nullptr) {
-        options_.presented(options_.presentedContext);
-    }
-}
-
-bool SdlPlatform::saveClientPng(const char* path) {
-    SDL_Surface* client = composedClient();
-    if (client == nullptr) {
-        return false;
-    }
-    return IMG_SavePNG(client, path) == 0;
-}
-
-bool SdlPlatform::saveWindowPng(const char* path) {
-    if (frame_ == nullptr) {
-        return false;
-    }
-    composeWindow();
-    return IMG_SavePNG(frame_, path) == 0;
 }
 
 } // namespace qm

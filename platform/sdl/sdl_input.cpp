@@ -101,6 +101,39 @@ void SdlPlatform::handleText(const char* utf8) {
     }
 }
 
+void SdlPlatform::editFieldFocused() {
+    if (composeDeferred_ && !inputMethodTried_ && window_ != nullptr) {
+        inputMethodPending_ = true; // once the frame that shows the field is on the screen
+    }
+}
+
+void SdlPlatform::openInputMethod() {
+    inputMethodPending_ = false;
+    if (inputMethodTried_ || window_ == nullptr) {
+        return;
+    }
+    inputMethodTried_ = true; // one try: a display without the method is not asked again
+    if (!sdl::InputMethod::wanted() || !inputMethod_.open(window_)) {
+        return;
+    }
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    SDL_SetEventFilter(eventFilter, this);
+    eventFilterSet_ = true;
+}
+
+int SdlPlatform::eventFilter(void* self, SDL_Event* event) {
+    auto* platform = static_cast<SdlPlatform*>(self);
+    bool active = false;
+    if (event->type == SDL_SYSWMEVENT) {
+        // On the event thread, as X's events are: the keys go through the sequences while an
+        // answer field has the keyboard (and no menu has it).
+        const Control* f = platform->live(platform->focus_);
+        active = f != nullptr && f->kind == ControlKind::EditField && f->enabled &&
+                 !platform->menu_.open && !platform->menu_.barArmed;
+    }
+    return platform->inputMethod_.filter(event, active) ? 1 : 0;
+}
+
 // ---- Mouse ----------------------------------------------------------------------------------
 
 void SdlPlatform::handleMouseDown(int32_t x, int32_t y, int32_t clicks) {
@@ -144,6 +177,7 @@ void SdlPlatform::handleMouseDown(int32_t x, int32_t y, int32_t clicks) {
     }
     if (c->kind == ControlKind::EditField) {
         focus_ = handle;
+        editFieldFocused();
         editCaretFromX(*c, cx);
         caretOn_ = true;
         caretToggle_ = SDL_GetTicks() + kCaretBlinkMs;

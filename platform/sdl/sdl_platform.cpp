@@ -6,8 +6,8 @@
 #include <SDL_image.h>
 #include <malloc.h>
 #include <sys/utsname.h>
-#include <unistd.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -103,6 +103,7 @@ SdlPlatform::SdlPlatform(const SdlOptions& options) : options_(options) {
     int started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS);
     if (noComposeTable) {
         unsetenv("XCOMPOSEFILE");
+        composeDeferred_ = true;
     }
     if (started != 0) {
         error_ = std::string("cannot start SDL: ") + SDL_GetError();
@@ -140,6 +141,10 @@ SdlPlatform::SdlPlatform(const SdlOptions& options) : options_(options) {
 }
 
 SdlPlatform::~SdlPlatform() {
+    if (eventFilterSet_) {
+        SDL_SetEventFilter(nullptr, nullptr);
+    }
+    inputMethod_.close();
     unwatchSessionEnd();
     stopListening();
     for (const Timer& t : timers_) {
@@ -163,9 +168,10 @@ SdlPlatform::~SdlPlatform() {
     decoded_.clear();
     decodedOrder_.clear();
     for (auto& entry : scaled_) {
-        SDL_FreeSurface(entry.second);
+        SDL_FreeSurface(entry.second.surface);
     }
     scaled_.clear();
+    scaledOrder_.clear();
     for (auto& entry : fontBySize_) {
         TTF_CloseFont(entry.second);
     }
@@ -284,14 +290,14 @@ void SdlPlatform::resizeWindowImages(int32_t width, int32_t height) {
             static_cast<uint8_t*>(frame_->pixels) + kMenuBarHeight * frame_->pitch, clientWidth_,
             clientHeight_, 32, frame_->pitch, SDL_PIXELFORMAT_RGB888);
     } else {
-        client_ = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, clientWidth_),
-                                                 std::max(1, clientHeight_), 32,
-                                                 SDL_PIXELFORMAT_RGB888);
+        client_ = SDL_CreateRGBSurfaceWithFormat(
+            0, std::max(1, clientWidth_), std::max(1, clientHeight_), 32, SDL_PIXELFORMAT_RGB888);
     }
     if (page_ != nullptr) {
         SDL_FillRect(page_, nullptr, pixel(page_, kWhite));
     }
     invalid_ = Rect{0, 0, clientWidth_, clientHeight_};
+    damage_.setBounds(width, height); // the whole window is composed and shown again
     dirty_ = true;
 }
 
@@ -347,6 +353,7 @@ void SdlPlatform::closeWindow() {
         SDL_RemoveTimer(t.sdlId);
     }
     timers_.clear();
+    inputMethod_.close(); // its window is the main window's child
     SDL_DestroyWindow(window_);
     window_ = nullptr;
     shown_ = false;
@@ -431,6 +438,7 @@ void SdlPlatform::beginPaint() {
     // The invalid part is erased to the window's white background before it is painted.
     if (!isEmpty(paintClip_)) {
         SDL_FillRect(page_, &paintClip_, pixel(page_, kWhite));
+        damageClient(paintClip_);
     }
 }
 
@@ -474,6 +482,7 @@ void SdlPlatform::scrollWindow(int32_t dy, Rect area) {
             }
         }
         SDL_FillRect(page_, &uncovered, pixel(page_, kWhite));
+        damageClient(a);
         addInvalid(
             Rect{uncovered.x, uncovered.y, uncovered.x + uncovered.w, uncovered.y + uncovered.h});
     }
@@ -518,6 +527,9 @@ int32_t SdlPlatform::run() {
         if (dirty_) {
             present();
         }
+        if (inputMethodPending_) {
+            openInputMethod();
+        }
         startPendingSound();
         followSpeech();
         if (quit_) {
@@ -545,6 +557,9 @@ bool SdlPlatform::pump() {
     paintIfInvalid();
     if (dirty_) {
         present();
+    }
+    if (inputMethodPending_) {
+        openInputMethod();
     }
     startPendingSound();
     followSpeech();
@@ -665,6 +680,8 @@ void SdlPlatform::handleEvent(const SDL_Event& e) {
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED:
+            // What the screen showed of the window may be gone: all of it is shown again.
+            damage_.addAll();
             dirty_ = true;
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -697,6 +714,13 @@ void SdlPlatform::handleEvent(const SDL_Event& e) {
     case SDL_TEXTINPUT:
         handleText(e.text.text);
         break;
+    case SDL_SYSWMEVENT: {
+        std::string composed = inputMethod_.composed(e);
+        if (!composed.empty()) {
+            handleText(composed.c_str());
+        }
+        break;
+    }
     case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT) {
             handleMouseDown(e.button.x, e.button.y, e.button.clicks);
@@ -790,6 +814,7 @@ int SdlPlatform::showBox(const char* text, const char* caption, bool yesNo) {
     }
     // What the reader did to the main window while the box was up is dropped.
     SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
+    damage_.addAll(); // the box lay over the window
     dirty_ = true;
     return answer;
 }

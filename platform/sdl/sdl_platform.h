@@ -22,8 +22,10 @@
 
 #include "platform/font_metrics.h"
 #include "platform/platform.h"
-#include "platform/sdl/sdl_speech.h"
 #include "platform/scroll_model.h"
+#include "platform/sdl/sdl_damage.h"
+#include "platform/sdl/sdl_input_method.h"
+#include "platform/sdl/sdl_speech.h"
 
 namespace qm {
 
@@ -52,8 +54,9 @@ struct SdlOptions {
     const char* settingsPath = nullptr;
     // false: the X input method starts without the locale's Compose table, which it would
     // otherwise parse at every start (about half of the start under X), unless the user
-    // names a table of their own (XCOMPOSEFILE, ~/.XCompose). For a book whose every word
-    // is plain ASCII: nothing a reader must type needs a compose sequence.
+    // names a table of their own (XCOMPOSEFILE, ~/.XCompose). The locale's input method,
+    // with its table, is then opened when an answer field first has the keyboard, so that
+    // Compose sequences and dead keys work there all the same.
     bool composeTable = true;
     // Called each time the window has been presented (the benchmark's clock).
     void (*presented)(void* context) = nullptr;
@@ -105,8 +108,17 @@ class SdlPlatform final : public Platform {
     bool quitPosted() const { return quit_; }
     int32_t exitCode() const { return exitCode_; }
 
-    // Composes the window (menu bar, page, controls, scroll bar) and shows it.
+    // Composes what changed in the window (menu bar, page, controls, scroll bar) since it
+    // was last shown, and shows it: only those rectangles are composed and copied to the
+    // screen, or the whole window after a resize, an exposure, or changes that cover most
+    // of it.
     void present();
+    // The bytes the last present copied: the page's pixels into the window's image, and
+    // that image's pixels to the screen.
+    size_t lastFrameBytes() const { return frameBytes_; }
+    // The whole window composed anew from its state, as a present of the whole window
+    // would show it (the window's image: the screen is left as it is). Null without one.
+    SDL_Surface* composedWindow();
     // The composed client area (the page with its controls), as a window would show it.
     // Valid until the next present; null without a window.
     SDL_Surface* composedClient();
@@ -130,12 +142,21 @@ class SdlPlatform final : public Platform {
     // Where the client area's origin lies in the window.
     int32_t clientTop() const { return kMenuBarHeight; }
     const char* playingSound() const { return playing_.c_str(); }
+    // The pictures at another size kept now, and their pixels' bytes.
+    size_t scaledPictureCount() const { return scaled_.size(); }
+    size_t scaledPictureBytes() const { return scaledBytes_; }
+    static constexpr size_t scaledCacheCap() { return kScaledCacheBytes; }
+    bool scaledPictureKept(uint16_t resourceId, int32_t width, int32_t height) const {
+        return scaled_.count(scaledKey(resourceId, width, height)) != 0;
+    }
     bool audioOpen() const { return audioDevice_ != 0; }
     bool soundDucked() const { return ducked_; } // the sound plays about 12 dB down
     // Ends the connection to the speech service (its thread too); speech is silent after.
     void closeSpeech() { speech_.reset(); }
     uint32_t queuedAudioBytes() const; // what the sound device has still to play
     bool menuOpen() const { return menu_.open; }
+    // Whether the input method for Compose sequences in the answer fields has been opened.
+    bool inputMethodOpen() const { return inputMethod_.isOpen(); }
     int32_t raiseCount() const { return raiseCount_; } // requests from second copies
     const uint8_t* memoryStateData(int32_t* size) const;
     void setMemoryStateFile(const uint8_t* data, int32_t size);
@@ -279,7 +300,7 @@ class SdlPlatform final : public Platform {
     struct TextCacheEntry {
         TextMask mask;
         std::list<const std::string*>::iterator order; // its place in textOrder_
-        size_t bytes;                                   // what it holds, key included
+        size_t bytes;                                  // what it holds, key included
     };
 
     // Set-up.
@@ -297,6 +318,13 @@ class SdlPlatform final : public Platform {
     void handleEvent(const SDL_Event& event);
     void handleKey(const SDL_KeyboardEvent& key);
     void handleText(const char* utf8);
+    // An edit field has just been given the keyboard: the first time, the input method of
+    // Compose sequences is opened (when the start left the Compose table out), as soon as
+    // the frame that shows the field has been presented. Keys typed meanwhile wait in the
+    // display's queue.
+    void editFieldFocused();
+    void openInputMethod();
+    static int eventFilter(void* self, SDL_Event* event);
     void handleMouseDown(int32_t x, int32_t y, int32_t clicks);
     void handleMouseUp(int32_t x, int32_t y);
     void handleMouseMove(int32_t x, int32_t y);
@@ -320,6 +348,8 @@ class SdlPlatform final : public Platform {
     void editScrollToCaret(Control& c);
     void drawControl(SDL_Surface* target, Handle handle, Control& c, int32_t ox, int32_t oy);
     void drawOwnerDrawn(Handle handle, Control& c);
+    // Where an edit field's caret is drawn (client coordinates), while it is shown.
+    SDL_Rect caretRect(const Control& c);
 
     // Menu.
     int32_t menuTitleWidth();
@@ -354,13 +384,62 @@ class SdlPlatform final : public Platform {
     void drawLabel(SDL_Surface* target, const std::string& label, SDL_Rect area, SDL_Color colour,
                    const SDL_Rect* clip, bool centred, bool embossed);
     SDL_Surface* decodedBitmap(uint16_t resourceId);
-    // A picture at another size, smoothly filtered; kept until the program ends.
+    // A picture at another size, smoothly filtered, from the cache of scaled pictures
+    // (made and put there when missing). Valid until the next call.
     SDL_Surface* scaledBitmap(uint16_t resourceId, SDL_Surface* source, int32_t width,
                               int32_t height);
     // The ring around the focused control, once the keyboard has moved the focus.
     void drawFocusRing(SDL_Surface* target);
     void resizeWindowImages(int32_t width, int32_t height);
     void addInvalid(Rect area);
+
+    // What the window shows (sdl_compose.cpp). What a control's pixels depend on:
+    struct ControlLook {
+        Handle handle = 0;
+        Rect rect{0, 0, 0, 0};
+        uint64_t text = 0; // a hash of its text
+        Handle image = 0;
+        uint16_t imageResource = 0;
+        int32_t caret = 0;
+        int32_t scrollX = 0;
+        bool enabled = false;
+        bool checked = false;
+        bool pressed = false;
+        bool needsDraw = false;
+        bool focused = false;
+        bool caretShown = false;
+        SDL_Rect caretAt{0, 0, 0, 0}; // where the caret is drawn, while it is shown
+        // The same in everything but the caret's blink.
+        bool operator==(const ControlLook& o) const;
+    };
+    // What the window's pixels depend on, beside the page image's own pixels (whose
+    // changes are noted where they are drawn).
+    struct WindowLook {
+        std::vector<ControlLook> controls; // the visible ones, oldest first
+        SDL_Rect ring{0, 0, 0, 0};         // the focus ring's bounds, empty when none
+        TTF_Font* editFont = nullptr;
+        int32_t imageScale = 100;
+        bool menuOpen = false;
+        bool barArmed = false;
+        bool barHot = false;
+        int32_t menuSelected = -1;
+        bool canScroll = false;
+        ScrollPart dragPart = ScrollPart::None;
+        bool dragOver = false;
+        bool thumb = false;
+        int32_t thumbTop = 0;
+        int32_t thumbLength = 0;
+        uint64_t banner = 0; // a hash of its text
+    };
+    void lookNow(WindowLook* look);
+    // What differs between the window's state now and as it was last composed, into
+    // damage_.
+    void noteChanges();
+    void damageClient(SDL_Rect r); // client coordinates
+    void damageControl(const Control& c);
+    void composeRect(SDL_Rect r); // one rectangle of the window into frame_
+    bool clientIsView() const;    // client_ shows frame_'s pixels (else it is a copy)
+    SDL_Rect focusRingBounds() const;
 
     // Saved state and the running copy.
     void setStateError(const char* what, int error);
@@ -387,6 +466,16 @@ class SdlPlatform final : public Platform {
     int32_t clientHeight_ = 0;
     bool shown_ = false;
     bool dirty_ = true;
+    // The window's changes since it was last shown, the state it was composed from, and
+    // the screen's image it was copied to.
+    sdl::DamageList damage_;
+    WindowLook lookShown_;
+    WindowLook lookNow_;
+    bool lookValid_ = false;
+    std::vector<uint8_t> matched_;
+    SDL_Surface* shownScreen_ = nullptr;
+    bool composingDamage_ = false;
+    size_t frameBytes_ = 0;
     bool windowFocused_ = true;
     uint32_t presentCount_ = 0;
 
@@ -429,7 +518,23 @@ class SdlPlatform final : public Platform {
     std::list<uint16_t> decodedOrder_;
     size_t decodedBytes_ = 0;
     void trimDecodedPictures();
-    std::unordered_map<uint64_t, SDL_Surface*> scaled_; // resource, width, height; owned
+    // Pictures at another size (the zoom, a screen of more than 96 dpi) by resource,
+    // width and height. Above kScaledCacheBytes of pixels the one used least recently is
+    // freed (the one just made always stays); it is made again when it is drawn again.
+    // scaledOrder_ names them, the most recently used first.
+    static constexpr size_t kScaledCacheBytes = 4u << 20;
+    struct ScaledPicture {
+        SDL_Surface* surface = nullptr; // owned
+        size_t bytes = 0;
+        std::list<uint64_t>::iterator order;
+    };
+    static uint64_t scaledKey(uint16_t resourceId, int32_t width, int32_t height) {
+        return static_cast<uint64_t>(resourceId) << 32 |
+               static_cast<uint64_t>(width & 0xFFFF) << 16 | static_cast<uint64_t>(height & 0xFFFF);
+    }
+    std::unordered_map<uint64_t, ScaledPicture> scaled_;
+    std::list<uint64_t> scaledOrder_;
+    size_t scaledBytes_ = 0;
     int32_t imageScale_ = 100;
     int32_t reportedDpi_ = 96; // what screenDpi last reported
     bool ringShown_ = false;
@@ -451,6 +556,11 @@ class SdlPlatform final : public Platform {
     Handle lastPressed_ = 0; // the button the last mouse press went to
     uint32_t lastError_ = 0;
     bool suppressText_ = false;
+    bool composeDeferred_ = false; // the start left the Compose table out
+    bool inputMethodTried_ = false;
+    bool inputMethodPending_ = false;
+    bool eventFilterSet_ = false;
+    sdl::InputMethod inputMethod_;
     bool caretOn_ = true;
     uint32_t caretToggle_ = 0;
     SDL_Cursor* arrowCursor_ = nullptr;

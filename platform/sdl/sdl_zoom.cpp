@@ -202,23 +202,35 @@ SDL_Surface* SdlPlatform::scaledBitmap(uint16_t resourceId, SDL_Surface* source,
     if (width == source->w && height == source->h) {
         return source;
     }
-    uint64_t key = static_cast<uint64_t>(resourceId) << 32 |
-                   static_cast<uint64_t>(width & 0xFFFF) << 16 |
-                   static_cast<uint64_t>(height & 0xFFFF);
+    uint64_t key = scaledKey(resourceId, width, height);
     auto found = scaled_.find(key);
     if (found != scaled_.end()) {
-        return found->second;
+        scaledOrder_.splice(scaledOrder_.begin(), scaledOrder_, found->second.order);
+        return found->second.surface;
     }
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
-    if (out != nullptr) {
-        SDL_LockSurface(source);
-        SDL_LockSurface(out);
-        stretchSmooth(source, out);
-        SDL_UnlockSurface(out);
-        SDL_UnlockSurface(source);
-        SDL_SetSurfaceBlendMode(out, SDL_BLENDMODE_NONE);
+    if (out == nullptr) {
+        return nullptr; // not remembered: tried again when it is drawn again
     }
-    scaled_[key] = out;
+    SDL_LockSurface(source);
+    SDL_LockSurface(out);
+    stretchSmooth(source, out);
+    SDL_UnlockSurface(out);
+    SDL_UnlockSurface(source);
+    SDL_SetSurfaceBlendMode(out, SDL_BLENDMODE_NONE);
+    // From the least recently used on, until the new one fits; a picture larger than the
+    // whole cap is kept alone.
+    size_t bytes = static_cast<size_t>(out->pitch) * static_cast<size_t>(out->h);
+    while (!scaledOrder_.empty() && scaledBytes_ + bytes > kScaledCacheBytes) {
+        auto last = scaled_.find(scaledOrder_.back());
+        scaledBytes_ -= last->second.bytes;
+        SDL_FreeSurface(last->second.surface);
+        scaled_.erase(last);
+        scaledOrder_.pop_back();
+    }
+    scaledOrder_.push_front(key);
+    scaled_[key] = ScaledPicture{out, bytes, scaledOrder_.begin()};
+    scaledBytes_ += bytes;
     return out;
 }
 

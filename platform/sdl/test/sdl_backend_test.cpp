@@ -498,6 +498,54 @@ TEST_F(Backend, UnknownBitmapFailsToLoad) {
     platform->deleteBitmap(0);
 }
 
+TEST_F(Backend, PicturesAtAnotherSizeAreKeptWithinTheirCapLeastRecentlyUsedFirstOut) {
+    int32_t count = 0;
+    const BitmapResource* sizes = resources::bitmapSizes(&count);
+    ASSERT_GE(count, 4);
+    std::vector<Handle> pictures;
+    for (int32_t i = 0; i < 4; ++i) {
+        pictures.push_back(platform->loadBitmap(sizes[i].id));
+        ASSERT_NE(pictures.back(), 0);
+    }
+    auto id = [&](int32_t i) { return sizes[i].id; };
+    // 600 x 500 pixels of four bytes: three fit the cap, four do not.
+    const int32_t w = 600;
+    const int32_t h = 500;
+    const size_t one = static_cast<size_t>(w) * h * 4;
+    ASSERT_LE(3 * one, SdlPlatform::scaledCacheCap());
+    ASSERT_GT(4 * one, SdlPlatform::scaledCacheCap());
+    auto draw = [&](int32_t i, int32_t width, int32_t height) {
+        platform->drawBitmap(kMainSurface, pictures[static_cast<size_t>(i)], 0, 0, width, height);
+    };
+    draw(0, w, h);
+    uint32_t first = at(150, 120);
+    draw(1, w, h);
+    draw(2, w, h);
+    EXPECT_EQ(platform->scaledPictureCount(), 3u);
+    EXPECT_EQ(platform->scaledPictureBytes(), 3 * one);
+    draw(0, w, h); // used again: 1 is now the least recently used
+    draw(3, w, h);
+    EXPECT_EQ(platform->scaledPictureCount(), 3u);
+    EXPECT_TRUE(platform->scaledPictureKept(id(0), w, h));
+    EXPECT_FALSE(platform->scaledPictureKept(id(1), w, h));
+    EXPECT_TRUE(platform->scaledPictureKept(id(2), w, h));
+    EXPECT_TRUE(platform->scaledPictureKept(id(3), w, h));
+    // A picture at its own size is drawn as it is, and takes no room.
+    draw(1, sizes[1].width, sizes[1].height);
+    EXPECT_EQ(platform->scaledPictureCount(), 3u);
+    // One larger than the whole cap is kept alone, and it is the newest.
+    draw(2, 1400, 1000);
+    EXPECT_EQ(platform->scaledPictureCount(), 1u);
+    EXPECT_TRUE(platform->scaledPictureKept(id(2), 1400, 1000));
+    // A picture freed and made again is the same picture.
+    draw(0, w, h);
+    EXPECT_EQ(platform->scaledPictureCount(), 1u);
+    EXPECT_EQ(at(150, 120), first);
+    for (Handle picture : pictures) {
+        platform->deleteBitmap(picture);
+    }
+}
+
 // ---- Controls -------------------------------------------------------------------------------
 
 TEST_F(Backend, ClickSendsTheCommandAndTheCheckBoxTicksItselfFirst) {
@@ -693,6 +741,23 @@ TEST_F(Backend, EditFieldOffersEveryKeyToTheCoreFirst) {
     EXPECT_EQ(platform->focusedControl(), 0);
     type("z");
     EXPECT_EQ(text(field), "");
+}
+
+TEST_F(Backend, AnEditFieldKeepsLatinOneLettersAsOneByteAndDropsTheRest) {
+    Handle field = platform->createControl(ControlKind::EditField, 4000, "", Rect{10, 10, 200, 34});
+    platform->focusControl(field);
+    type("caf\xC3\xA9");          // what a Compose sequence or a dead key gives
+    type("\xE2\x82\xAC\xC2\x9F"); // a euro sign and a control: not Latin-1 letters or signs
+    type("\xFF!");                // not UTF-8: dropped
+    EXPECT_EQ(text(field), "caf\xE9!");
+    key(SDLK_LEFT);
+    key(SDLK_BACKSPACE); // the accented letter is one character
+    EXPECT_EQ(text(field), "caf!");
+    // It is drawn as a letter: the field's ink reaches further than without it.
+    SDL_Rect without = ink(Rect{12, 12, 198, 32});
+    type("\xC3\xA9");
+    SDL_Rect with = ink(Rect{12, 12, 198, 32});
+    EXPECT_GT(with.w, without.w + 3);
 }
 
 TEST_F(Backend, PasteIntoAnEditFieldTakesOneLineUpToTheLimit) {
