@@ -257,6 +257,27 @@ await check('Cmd+R turns it on too, and a reload reads the page at once', async 
   await p.waitForSelector('.qm-window', { state: 'visible', timeout: 15000 });
   await until(p, () => window.__spoken.includes('Choice: Open the gate'), null, 'the page read after the reload');
   assertEqual((await spoken(p)).filter((t) => t !== '<cancel>')[0], 'By the Wall', 'the first thing read');
+});
+
+await check('in an answer field Ctrl+R turns it off and types nothing', async () => {
+  const p = keyed.page;
+  await p.evaluate(() => {
+    window.__notReloaded = true;
+    QMWeb.showPage(15);
+  });
+  const field = p.getByRole('textbox', { name: 'Your answer' });
+  await field.waitFor({ timeout: 5000 });
+  await field.focus();
+  await field.type('ec');
+  await p.evaluate(() => {
+    window.__spoken.length = 0;
+  });
+  await p.keyboard.press('Control+r');
+  await until(p, () => window.__spoken.includes('<cancel>'), null, 'the reading stopped');
+  assertEqual(await field.inputValue(), 'ec', 'the field');
+  const settings = await p.evaluate(() => localStorage.getItem('Tavrel3Quillmoor.settings'));
+  assert(!/readtome/.test(settings || ''), `the settings still say on: ${JSON.stringify(settings)}`);
+  assertEqual(await p.evaluate(() => window.__notReloaded), true, 'the page not reloaded');
   assertEqual(keyed.errors, [], 'page errors');
 });
 await keyed.context.close();
