@@ -1,0 +1,270 @@
+#!/usr/bin/env python3
+""""Read to me" and the sounds of the Windows program under Wine and Xvfb.
+
+Wine's SAPI (Debian 12's Wine 8.0) makes an ISpVoice, but its Speak is a stub that
+answers E_NOTIMPL: no text can reach a voice there. So this test proves what Wine lets it
+prove: that Ctrl+R turns Read to me on and off and keeps it in the settings file; that
+the first utterance reaches SAPI's ISpVoice::Speak (Wine's own fixme line for it, on the
+sapi debug channel); that the reader, refused, says once on standard error and on the
+sounds screen that there is no speech service, never asks SAPI again, and goes on working
+(the sounds screen, a choice, Exit). The program runs with ALSA's null device, so that
+Wine's winmm has a wave output device: the page's music must be played on it (waveOutOpen
+and waveOutWrite on the winmm debug channel). The ducking itself is proved by the backend's
+unit tests, since no voice speaks here.
+
+Usage: speech_e2e.py QUILLMOOR_EXE ALSA_NULL_CONF ARTEFACT_DIR
+Starts an X server of its own; uses $WINEPREFIX when it is set, else a fresh prefix.
+"""
+
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+EXE, ALSA_NULL, ARTEFACTS = (os.path.abspath(a) for a in sys.argv[1:4])
+ARTEFACTS = os.path.join(ARTEFACTS, "speech")
+os.makedirs(ARTEFACTS, exist_ok=True)
+DUMP_NAME = "layout.txt"
+NOTE = "quillmoor: Read to me: the system's voice is not available"
+failures = []
+passed = 0
+
+
+def check(condition, what):
+    global passed
+    if condition:
+        passed += 1
+        print("ok:", what)
+    else:
+        failures.append(what)
+        print("FAILED:", what)
+    return condition
+
+
+def run(*args, **kw):
+    return subprocess.run(args, capture_output=True, text=True, **kw)
+
+
+def keys(*names):
+    for k in names:
+        run("xdotool", "key", "--delay", "80", k)
+        time.sleep(0.7)
+
+
+def shot(name):
+    run("import", "-window", "root", os.path.join(ARTEFACTS, name + ".png"))
+
+
+def read_dump(game):
+    """The layout dump: its entries and icons as (kind, id, rect), and the client origin."""
+    try:
+        with open(os.path.join(game, DUMP_NAME)) as f:
+            text = f.read()
+    except OSError:
+        return None
+    lines = text.splitlines()
+    if not lines or not lines[0].startswith("page ") or not lines[-1].startswith("client-origin"):
+        return None
+    entries = []
+    for line in lines[1:-1]:
+        parts = line.split()
+        fields = dict(p.split("=", 1) for p in parts[1:] if "=" in p)
+        numbers = [int(p) for p in parts[1:] if re.fullmatch(r"-?\d+", p)]
+        entries.append((parts[0], int(fields.get("id", 0)), numbers[:4]))
+    origin = [int(v) for v in lines[-1].split()[1:3]]
+    return {"text": text, "entries": entries, "origin": origin,
+            "buttons": [e[2] for e in entries if e[0] == "button"]}
+
+
+def is_story_page(d):
+    return d["entries"] and d["entries"][0][0] == "heading"
+
+
+def is_sounds_screen(d):
+    return any(e[0] == "button" and e[1] == 518 for e in d["entries"])
+
+
+def click_rect(d, rect):
+    left, top, right, bottom = rect
+    x, y = d["origin"]
+    run("xdotool", "mousemove", str(x + (left + right) // 2), str(y + (top + bottom) // 2),
+        "click", "1")
+
+
+def click_icon(d, command):
+    for kind, ident, rect in d["entries"]:
+        if kind == "icon" and ident == command:
+            click_rect(d, rect)
+            return
+
+
+def wait_for(game, accept, seconds=20):
+    """The layout dump once accept() takes it and it has stayed the same a moment."""
+    end = time.time() + seconds
+    seen, since = None, 0.0
+    while time.time() < end:
+        d = read_dump(game)
+        if d is not None and accept(d):
+            if seen == d["text"] and time.time() - since > 0.8:
+                return d
+            if seen != d["text"]:
+                seen, since = d["text"], time.time()
+        time.sleep(0.2)
+    return None
+
+
+def click_ok(d):
+    """The sounds screen's Ok button."""
+    for kind, ident, rect in d["entries"]:
+        if kind == "button" and ident == 519:
+            click_rect(d, rect)
+            return
+
+
+def texts(d):
+    return sum(1 for e in d["entries"] if e[0] == "text")
+
+
+def settings_text(prefix):
+    for d, _, files in os.walk(os.path.join(prefix, "drive_c", "users")):
+        if "settings.ini" in files and os.path.basename(d) == "quillmoor":
+            return open(os.path.join(d, "settings.ini")).read()
+    return ""
+
+
+def log_text(path):
+    with open(path, errors="replace") as f:
+        return f.read().replace("\r", "")
+
+
+def scenario(game, env, err_path):
+    # Sound on, and the story's first page saved: the opening sequence ends on the book
+    # information screen, and Next leads to the page, whose music (THEME_OPENING) starts
+    # with it.
+    state = bytearray(72)
+    struct.pack_into("<hB", state, 0, 2, 1)
+    struct.pack_into("<I", state, 28, 84)
+    with open(os.path.join(game, "Tavrel3Quillmoor.dat"), "wb") as f:
+        f.write(state)
+    with open(err_path, "w") as err:
+        program = subprocess.Popen(["wine", EXE, "--layout-dump", DUMP_NAME], cwd=game, env=env,
+                                   stdout=subprocess.DEVNULL, stderr=err)
+    try:
+        info = wait_for(game, lambda d: any(e[1] == 513 for e in d["entries"]), 40)
+        if not check(info is not None, "the opening sequence ends on the book information"):
+            return
+        page = info
+        for _ in range(4):  # Next, through what the opening sequence left to show
+            click_icon(page, 511)
+            page = wait_for(game, lambda d, before=page["text"]: d["text"] != before)
+            if page is None or is_story_page(page):
+                break
+        if not check(page is not None and is_story_page(page), "Next opens the story's first page"):
+            return
+        time.sleep(1.5)
+        log = log_text(err_path)
+        check("trace:winmm:waveOutOpen" in log and "trace:winmm:waveOutWrite" in log,
+              "the page's music is played on the wave output device (%d waveOutWrite)"
+              % log.count("trace:winmm:waveOutWrite"))
+
+        # The sounds screen with Read to me off: no note.
+        keys("alt+m", "s")
+        plain = wait_for(game, is_sounds_screen)
+        if not check(plain is not None, "Menu, Sounds shows the sounds screen"):
+            return
+        shot("1-sounds-off")
+        click_ok(plain)
+        check(wait_for(game, is_story_page) is not None,
+              "Ok goes back to the page")
+
+        keys("ctrl+r")
+        time.sleep(1.5)
+        shot("2-read-to-me-on")
+        log = log_text(err_path)
+        speaks = log.count("fixme:sapi:spvoice_Speak")
+        check(speaks == 1, "the page's first utterance reaches SAPI's ISpVoice::Speak (%d calls)"
+              % speaks)
+        check(log.count(NOTE) == 1, "standard error says once that there is no voice (%d)"
+              % log.count(NOTE))
+        check(re.search(r"^readtome=1$", settings_text(env["WINEPREFIX"]), re.M) is not None,
+              "Ctrl+R keeps Read to me in the settings file (%r)" % settings_text(env["WINEPREFIX"]))
+
+        # The sounds screen says so too: the note below the boxes.
+        keys("alt+m", "s")
+        noted = wait_for(game, is_sounds_screen)
+        if not check(noted is not None, "the sounds screen again"):
+            return
+        shot("3-sounds-no-speech-note")
+        check(texts(noted) > texts(plain),
+              "the sounds screen shows the note (%d pieces of text, without it %d)"
+              % (texts(noted), texts(plain)))
+        click_ok(noted)
+        if not check(wait_for(game, is_story_page) is not None, "Ok goes back to the page once more"):
+            return
+
+        # A choice: the reader goes on, and asks SAPI for nothing more.
+        back = read_dump(game)
+        hotwords = [e[2] for e in back["entries"] if e[0] == "button" and e[1] >= 5000]
+        if not check(hotwords, "the page has a hotword"):
+            return
+        click_rect(back, hotwords[0])
+        nxt = wait_for(game, lambda d: is_story_page(d) and d["text"] != page["text"])
+        check(nxt is not None, "the hotword opens the next page")
+        shot("4-next-page")
+        log = log_text(err_path)
+        check(log.count("fixme:sapi:spvoice_Speak") == 1 and log.count(NOTE) == 1,
+              "a refused voice is not asked again, nor reported again")
+        keys("ctrl+r")
+        check("readtome" not in settings_text(env["WINEPREFIX"]),
+              "Ctrl+R again turns it off in the settings file")
+    finally:
+        keys("alt+m", "e")
+        try:
+            code = program.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            program.kill()
+            code = None
+        check(code == 0, "Exit from the menu ends the program (%s)" % code)
+
+
+def main():
+    work = tempfile.mkdtemp(prefix="quillmoor-wine-speech-")
+    for _ in range(5):  # Xvfb chooses a free display; one that loses a race tries again
+        server = subprocess.Popen(["Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen",
+                                   "0", "1024x768x24"], stdout=subprocess.PIPE,
+                                  stderr=subprocess.DEVNULL)
+        number = server.stdout.readline().decode().strip()
+        if number.isdigit():
+            break
+        server.wait()
+        time.sleep(0.5)
+    display = ":" + number
+    env = dict(os.environ, DISPLAY=display, WINEDLLOVERRIDES="mscoree,mshtml=",
+               WINEDEBUG="-all,fixme+sapi,trace+winmm",
+               ALSA_CONFIG_PATH="/usr/share/alsa/alsa.conf:" + ALSA_NULL)
+    os.environ["DISPLAY"] = display
+    if "WINEPREFIX" not in env:
+        env["WINEPREFIX"] = os.path.join(work, "prefix")
+    if not os.path.isdir(env["WINEPREFIX"]):
+        run("wineboot", "-i", env=env)
+    err_path = os.path.join(ARTEFACTS, "stderr.log")
+    try:
+        game = os.path.join(work, "game")
+        os.makedirs(game)
+        scenario(game, env, err_path)
+    finally:
+        run("wineserver", "-k", env=env)
+        server.terminate()
+        server.wait()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+try:
+    main()
+finally:
+    print("%d passed, %d failed" % (passed, len(failures)))
+sys.exit(1 if failures else 0)
