@@ -25,28 +25,14 @@ import sys
 import tempfile
 import time
 
+import wine_test
+from wine_test import check, run, settled, start_xvfb, summary
+
 EXE, ALSA_NULL, ARTEFACTS = (os.path.abspath(a) for a in sys.argv[1:4])
 ARTEFACTS = os.path.join(ARTEFACTS, "speech")
 os.makedirs(ARTEFACTS, exist_ok=True)
 DUMP_NAME = "layout.txt"
 NOTE = "quillmoor: Read to me: the system's voice is not available"
-failures = []
-passed = 0
-
-
-def check(condition, what):
-    global passed
-    if condition:
-        passed += 1
-        print("ok:", what)
-    else:
-        failures.append(what)
-        print("FAILED:", what)
-    return condition
-
-
-def run(*args, **kw):
-    return subprocess.run(args, capture_output=True, text=True, **kw)
 
 
 def keys(*names):
@@ -104,17 +90,7 @@ def click_icon(d, command):
 
 def wait_for(game, accept, seconds=20):
     """The layout dump once accept() takes it and it has stayed the same a moment."""
-    end = time.time() + seconds
-    seen, since = None, 0.0
-    while time.time() < end:
-        d = read_dump(game)
-        if d is not None and accept(d):
-            if seen == d["text"] and time.time() - since > 0.8:
-                return d
-            if seen != d["text"]:
-                seen, since = d["text"], time.time()
-        time.sleep(0.2)
-    return None
+    return settled(lambda: read_dump(game), accept, seconds)
 
 
 def click_ok(d):
@@ -233,16 +209,7 @@ def scenario(game, env, err_path):
 
 def main():
     work = tempfile.mkdtemp(prefix="quillmoor-wine-speech-")
-    for _ in range(5):  # Xvfb chooses a free display; one that loses a race tries again
-        server = subprocess.Popen(["Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen",
-                                   "0", "1024x768x24"], stdout=subprocess.PIPE,
-                                  stderr=subprocess.DEVNULL)
-        number = server.stdout.readline().decode().strip()
-        if number.isdigit():
-            break
-        server.wait()
-        time.sleep(0.5)
-    display = ":" + number
+    server, display = start_xvfb("1024x768x24")
     env = dict(os.environ, DISPLAY=display, WINEDLLOVERRIDES="mscoree,mshtml=",
                WINEDEBUG="-all,fixme+sapi,trace+winmm",
                ALSA_CONFIG_PATH="/usr/share/alsa/alsa.conf:" + ALSA_NULL)
@@ -266,5 +233,5 @@ def main():
 try:
     main()
 finally:
-    print("%d passed, %d failed" % (passed, len(failures)))
-sys.exit(1 if failures else 0)
+    print(summary())
+sys.exit(1 if wine_test.failed else 0)
