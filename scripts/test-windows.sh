@@ -32,10 +32,11 @@ xvfb-run -a -s "-screen 0 1024x768x24" python3 tests/wine/e2e.py \
   build-win/e2e-artefacts build/platform/sdl/quillmoor-render 2>&1 | tr -d '\r' | grep -v '^ALSA lib'
 # Keyboard play: the same walk as the desktop program's, on an X server of its own. Beside
 # it, on its own X server and Wine prefix, Read to me and the sounds (ALSA's null device
-# gives Wine a wave output device).
+# gives Wine a wave output device), with Wine's own voice and then with a stand-in.
 rm -rf build-win/wineprefix-speech
 WINEPREFIX="$PWD/build-win/wineprefix-speech" python3 tests/wine/speech_e2e.py \
-  build-win/platform/win32/quillmoor.exe platform/win32/test/alsa-null.conf \
+  build-win/platform/win32/quillmoor.exe build-win/tests/standin_voice.dll \
+  platform/win32/test/alsa-null.conf resources/sounds/wav/THEME_OPENING.wav \
   build-win/e2e-artefacts >build-win/speech-e2e.log 2>&1 &
 speech=$!
 keys_status=0
