@@ -284,7 +284,7 @@ def stand_in_voice(game, env, work):
         f.write('pcm.!default { type file; slave.pcm "null"; file "%s"; format "wav" }\n'
                 % capture)
     env = dict(env, ALSA_CONFIG_PATH="/usr/share/alsa/alsa.conf:" + conf,
-               QM_STANDIN_VOICE_LOG=windows_path(voice_log), QM_STANDIN_VOICE_MS="300")
+               QM_STANDIN_VOICE_LOG=windows_path(voice_log), QM_STANDIN_VOICE_MS="200")
     with open(settings_path(env["WINEPREFIX"]), "w") as f:
         f.write("[reader]\nreadtome=1\n")
     program = start(game, env, os.path.join(ARTEFACTS, "stderr-stand-in.log"))
