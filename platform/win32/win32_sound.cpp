@@ -156,17 +156,25 @@ void SoundPlayer::play(HINSTANCE module, const char* name) {
     HRSRC found = FindResourceA(module, name, "WAVE");
     HGLOBAL loaded = found != nullptr ? LoadResource(module, found) : nullptr;
     const void* bytes = loaded != nullptr ? LockResource(loaded) : nullptr;
-    if (bytes == nullptr) {
-        return;
+    if (bytes == nullptr ||
+        !start(static_cast<const uint8_t*>(bytes), SizeofResource(module, found))) {
+        // What the player cannot read goes to the system, as before: it plays what it
+        // can, and its default sound for a name the program does not have.
+        PlaySoundA(name, module, SND_RESOURCE | SND_ASYNC);
+        handedToSystem_ = true;
     }
-    play(static_cast<const uint8_t*>(bytes), SizeofResource(module, found));
 }
 
 void SoundPlayer::play(const uint8_t* bytes, size_t size) {
     stop();
+    start(bytes, size);
+}
+
+bool SoundPlayer::start(const uint8_t* bytes, size_t size) {
     Wave wave;
-    if (!parseWave(bytes, size, &wave) || wave.size == 0 || !makeWindow()) {
-        return;
+    if (!parseWave(bytes, size, &wave) || wave.size == 0 || wave.blockAlign > kBufferBytes ||
+        !makeWindow()) {
+        return false;
     }
     // The format as the device takes it: plain PCM from its fields, any other from the
     // file's own chunk (which then carries cbSize and what follows it).
@@ -182,16 +190,13 @@ void SoundPlayer::play(const uint8_t* bytes, size_t size) {
     } else if (wave.formatSize >= sizeof(WAVEFORMATEX)) {
         format = reinterpret_cast<const WAVEFORMATEX*>(wave.format);
     } else {
-        return;
-    }
-    if (wave.blockAlign > kBufferBytes) {
-        return;
+        return false;
     }
     deviceError_ = waveOutOpen(&out_, device_, format, reinterpret_cast<DWORD_PTR>(window_), 0,
                                CALLBACK_WINDOW);
     if (deviceError_ != MMSYSERR_NOERROR) {
         out_ = nullptr; // no device: the reader goes on in silence
-        return;
+        return true;
     }
     if (memory_.empty()) {
         memory_.assign(static_cast<size_t>(kBuffers) * kBufferBytes, 0);
@@ -207,6 +212,7 @@ void SoundPlayer::play(const uint8_t* bytes, size_t size) {
     if (inFlight_ == 0) {
         stop();
     }
+    return true;
 }
 
 bool SoundPlayer::queue(WAVEHDR& header) {
@@ -251,6 +257,10 @@ void SoundPlayer::bufferDone(HWAVEOUT device, WAVEHDR* header) {
 }
 
 void SoundPlayer::stop() {
+    if (handedToSystem_) {
+        PlaySoundA(nullptr, nullptr, SND_ASYNC | SND_NODEFAULT);
+        handedToSystem_ = false;
+    }
     if (out_ == nullptr) {
         return;
     }

@@ -83,14 +83,18 @@ class SoundPlayer {
         duckContext_ = context;
     }
     // Stops what plays, then plays the module's WAVE resource of that name asynchronously.
-    // A missing or unreadable resource, or a machine without a sound device, plays
-    // nothing and the reader goes on in silence.
+    // On a machine without a sound device nothing plays and the reader goes on in silence.
+    // A resource the player cannot read, or a name the module does not have, goes to the
+    // system's PlaySound as before (which plays its default sound for a missing name).
     void play(HINSTANCE module, const char* name);
-    // The same for a WAVE file in memory, which must outlive its playing.
+    // The same for a WAVE file in memory, which must outlive its playing; one the player
+    // cannot read plays nothing.
     void play(const uint8_t* bytes, size_t size);
     // Stops the sound at once; the device is closed.
     void stop();
     bool playing() const { return out_ != nullptr; }
+    // Whether the last sound went to the system's PlaySound (until the next stop).
+    bool handedToSystem() const { return handedToSystem_; }
     // The last device opening's result: MMSYSERR_NOERROR, or why no sound could play
     // (MMSYSERR_BADDEVICEID or MMSYSERR_NODRIVER on a machine without a sound device).
     MMRESULT deviceError() const { return deviceError_; }
@@ -104,6 +108,8 @@ class SoundPlayer {
     void bufferDone(HWAVEOUT device, WAVEHDR* header);
 
   private:
+    // Plays a WAVE file; false when the player cannot read it (nothing then plays).
+    bool start(const uint8_t* bytes, size_t size);
     bool makeWindow();
     bool queue(WAVEHDR& header);
 
@@ -112,6 +118,7 @@ class SoundPlayer {
     void* duckContext_ = nullptr;
     HWND window_ = nullptr; // message-only: receives the device's MM_WOM_DONE
     HWAVEOUT out_ = nullptr;
+    bool handedToSystem_ = false;
     MMRESULT deviceError_ = MMSYSERR_NOERROR;
     SoundFeed feed_;
     bool scalable_ = false;    // the sound's samples can be ducked

@@ -257,16 +257,22 @@ TEST(SoundDevice, WithoutADeviceNothingPlaysAndTheReaderGoesOn) {
     EXPECT_EQ(player.buffersQueued(), 0);
 }
 
-TEST(SoundDevice, UnreadableOrMissingSoundsPlayNothing) {
+TEST(SoundDevice, UnreadableSoundsPlayNothingAndMissingOnesGoToTheSystem) {
     SoundPlayer player;
     std::vector<uint8_t> broken = tone(100);
     std::memcpy(broken.data() + 8, "AVI ", 4);
     player.play(broken.data(), broken.size());
     EXPECT_FALSE(player.playing());
+    EXPECT_FALSE(player.handedToSystem());
+    // As PlaySound had it: a name the program does not have plays the system's default.
     player.play(GetModuleHandleA(nullptr), "NO_SUCH_SOUND");
     EXPECT_FALSE(player.playing());
+    EXPECT_TRUE(player.handedToSystem());
+    player.stop();
+    EXPECT_FALSE(player.handedToSystem());
     player.play(GetModuleHandleA(nullptr), nullptr);
     EXPECT_FALSE(player.playing());
+    EXPECT_FALSE(player.handedToSystem());
     EXPECT_EQ(player.buffersQueued(), 0);
 }
 
