@@ -28,5 +28,6 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "${QM_JOBS:-$(nproc)}" --target bookc
 cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
   -DQM_BENCH=OFF -DQM_HOST_BOOKC="$PWD/build/tools/bookc/bookc" -DQM_BOOK="$book" >/dev/null
-cmake --build build-win -j "${QM_JOBS:-$(nproc)}" --target quillmoor bookc quillmoor_tests quillmoor_win32_tests
+cmake --build build-win -j "${QM_JOBS:-$(nproc)}" --target quillmoor bookc quillmoor_tests quillmoor_win32_tests \
+  quillmoor_standin_voice
 echo "built build-win/platform/win32/quillmoor.exe"

@@ -30,7 +30,20 @@ echo "test-windows: the zip's bookc.exe checked the book"
 xvfb-run -a -s "-screen 0 1024x768x24" python3 tests/wine/e2e.py \
   "$program/quillmoor.exe" build/tools/bookc/bookc book/quillmoor.book \
   build-win/e2e-artefacts build/platform/sdl/quillmoor-render 2>&1 | tr -d '\r' | grep -v '^ALSA lib'
-# Keyboard play: the same walk as the desktop program's, on an X server of its own.
+# Keyboard play: the same walk as the desktop program's, on an X server of its own. Beside
+# it, on its own X server and Wine prefix, Read to me and the sounds (ALSA's null device
+# gives Wine a wave output device), with Wine's own voice and then with a stand-in.
+rm -rf build-win/wineprefix-speech
+WINEPREFIX="$PWD/build-win/wineprefix-speech" python3 tests/wine/speech_e2e.py \
+  build-win/platform/win32/quillmoor.exe build-win/tests/standin_voice.dll \
+  platform/win32/test/alsa-null.conf resources/sounds/wav/THEME_OPENING.wav \
+  build-win/e2e-artefacts >build-win/speech-e2e.log 2>&1 &
+speech=$!
+keys_status=0
 python3 tests/wine/keys_e2e.py build-win/platform/win32/quillmoor.exe build/tools/bookc/bookc \
-  book/quillmoor.book build-win/e2e-artefacts 2>&1 | tr -d '\r' | grep -v '^ALSA lib'
+  book/quillmoor.book build-win/e2e-artefacts 2>&1 | tr -d '\r' | grep -v '^ALSA lib' || keys_status=$?
+speech_status=0
+wait $speech || speech_status=$?
+tr -d '\r' <build-win/speech-e2e.log | grep -v '^ALSA lib'
 wineserver -k 2>/dev/null || true
+[ $keys_status -eq 0 ] && [ $speech_status -eq 0 ]

@@ -129,6 +129,16 @@ EM_JS(int, js_stateRead, (const char* name, unsigned char* buffer, int size), {
 EM_JS(int, js_stateWrite, (const char* name, const unsigned char* data, int size), {
     return QMWeb.stateWrite(UTF8ToString(name), HEAPU8.slice(data, data + size)) ? 1 : 0;
 });
+// The settings text, as UTF-8 into buffer (size bytes, NUL included); -1 when none is kept.
+EM_JS(int, js_settingsRead, (char* buffer, int size), {
+    var text = QMWeb.settingsRead();
+    if (text === null) return -1;
+    stringToUTF8(text, buffer, size);
+    return Math.min(lengthBytesUTF8(text), size - 1);
+});
+EM_JS(int, js_settingsWrite, (const char* text, int length), {
+    return QMWeb.settingsWrite(UTF8ToString(text, length)) ? 1 : 0;
+});
 // clang-format on
 
 namespace qm {
@@ -539,19 +549,22 @@ void WebPlatform::clickControl(Handle control) {
 
 // The page's size is the browser's, and so is its zoom (Ctrl with Plus and Minus): the
 // reader does not resize or scale anything of its own here, the browser draws the focus
-// outline of the focused element itself, and there is no settings file.
+// outline of the focused element itself. The settings file is kept in local storage.
 void WebPlatform::resizeMainWindow(Size) {}
 
 void WebPlatform::setImageScale(int32_t) {}
 
 void WebPlatform::showFocusRing(bool) {}
 
-int32_t WebPlatform::readSettings(char*, int32_t) {
-    return -1;
+int32_t WebPlatform::readSettings(char* buffer, int32_t size) {
+    if (buffer == nullptr || size <= 0) {
+        return -1;
+    }
+    return js_settingsRead(buffer, size);
 }
 
-bool WebPlatform::writeSettings(const char*, int32_t) {
-    return false;
+bool WebPlatform::writeSettings(const char* text, int32_t length) {
+    return text != nullptr && length >= 0 && js_settingsWrite(text, length) != 0;
 }
 
 void WebPlatform::setButtonImage(Handle control, Handle bitmap) {

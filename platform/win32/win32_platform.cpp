@@ -1,7 +1,5 @@
 #include "platform/win32/win32_platform.h"
 
-#include <mmsystem.h>
-
 #include <cstring>
 #include <vector>
 
@@ -53,6 +51,8 @@ void fillLook(HDC dc, const look::Fill* fills, int32_t count) {
 Win32Platform::Win32Platform(HINSTANCE instance, int showCommand)
     : instance_(instance), showCommand_(showCommand) {
     g_platform = this;
+    sounds_.setDucking(
+        [](void* self) { return static_cast<Win32Platform*>(self)->voice_.speaking(); }, this);
 }
 
 // ---- Handle tables ------------------------------------------------------------------------
@@ -815,11 +815,11 @@ uint32_t Win32Platform::tickCount() {
 }
 
 void Win32Platform::playSound(const char* resourceName) {
-    PlaySoundA(resourceName, instance_, SND_RESOURCE | SND_ASYNC);
+    sounds_.play(instance_, resourceName);
 }
 
 void Win32Platform::stopSound() {
-    PlaySoundA(nullptr, nullptr, SND_FILENAME | SND_NODEFAULT | SND_ASYNC);
+    sounds_.stop();
 }
 
 void Win32Platform::speak(const char* text, bool interrupt) {

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "platform/platform.h"
+#include "platform/win32/win32_sound.h"
 #include "platform/win32/win32_speech.h"
 
 namespace qm {
@@ -165,7 +166,8 @@ class Win32Platform final : public Platform {
     HANDLE stateFile_ = INVALID_HANDLE_VALUE;
     char stateError_[kStateFileErrorSize] = {};
 
-    win32::Voice voice_; // "Read to me": made at the first utterance
+    win32::Voice voice_;        // "Read to me": made at the first utterance
+    win32::SoundPlayer sounds_; // ducked while voice_ speaks
 };
 
 } // namespace qm

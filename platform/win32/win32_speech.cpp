@@ -53,6 +53,7 @@ void Voice::fail() {
                              "the reader goes on without speech\n");
     }
     failed_ = true;
+    speaking_ = false;
     if (voice_ != nullptr) {
         asVoice(voice_)->Release();
         voice_ = nullptr;
@@ -93,10 +94,21 @@ void Voice::speak(const char* text, bool interrupt) {
     std::vector<wchar_t> words = wide(text);
     if (FAILED(asVoice(voice_)->Speak(words.data(), flags, nullptr))) {
         fail();
+        return;
     }
+    speaking_ = true;
+}
+
+bool Voice::speaking() {
+    // The voice's queue is done when waiting no time at all finds it so (S_FALSE: not yet).
+    if (speaking_ && (voice_ == nullptr || asVoice(voice_)->WaitUntilDone(0) != S_FALSE)) {
+        speaking_ = false;
+    }
+    return speaking_;
 }
 
 void Voice::stop() {
+    speaking_ = false;
     if (voice_ != nullptr &&
         FAILED(asVoice(voice_)->Speak(nullptr, SPF_PURGEBEFORESPEAK, nullptr))) {
         fail();

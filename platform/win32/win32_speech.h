@@ -18,6 +18,9 @@ class Voice {
     void speak(const char* text, bool interrupt);
     void stop();
     bool available();
+    // Whether something asked to be said has not yet been said to its end (the sound is
+    // ducked meanwhile). False once the voice has failed.
+    bool speaking();
 
   private:
     bool open();
@@ -26,6 +29,7 @@ class Voice {
     void* voice_ = nullptr; // the ISpVoice
     bool comStarted_ = false;
     bool failed_ = false;
+    bool speaking_ = false; // spoken to since the voice last reported itself done
 };
 
 } // namespace qm::win32

@@ -207,6 +207,81 @@ await check('no page error', async () => {
 });
 await reader.context.close();
 
+// Ctrl+R, as in the desktop program: "Read to me" turns on and off, and the browser's
+// reload is held back.
+const keyed = await open(true);
+await check('Ctrl+R turns Read to me on and off instead of reloading, and local storage keeps it', async () => {
+  const p = keyed.page;
+  await p.evaluate(() => {
+    window.__notReloaded = true;
+    window.__heldBack = [];
+    window.addEventListener('keydown', (e) => {
+      if (e.key.toLowerCase() === 'r') {
+        window.__heldBack.push(e.defaultPrevented);
+      }
+    });
+  });
+  const settings = () => p.evaluate(() => localStorage.getItem('Tavrel3Quillmoor.settings'));
+  assertEqual(await settings(), null, 'the settings before any change');
+  await p.keyboard.press('Control+r');
+  await until(p, () => window.__spoken.includes('Choice: Open the gate'), null, 'the page read');
+  const text = await laidOutText(p);
+  assertEqual(await spoken(p), ['<cancel>', 'By the Wall', text, 'Choice: Open the gate'], 'what was read');
+  assert(/^readtome=1$/m.test((await settings()) || ''), `the settings kept: ${JSON.stringify(await settings())}`);
+  await p.keyboard.press('Alt+m');
+  await p.keyboard.press('s');
+  const box = p.getByRole('checkbox', { name: 'Read to me' });
+  await box.waitFor({ timeout: 5000 });
+  assert(await box.isChecked(), 'the sounds screen does not show Read to me on');
+  await p.screenshot({ path: path.join(options.artefacts, 'speech-ctrl-r-sounds.png') });
+  await p.evaluate(() => {
+    window.__spoken.length = 0;
+  });
+  await p.keyboard.press('Control+r');
+  await until(p, () => window.__spoken.includes('<cancel>'), null, 'the reading stopped');
+  assert(!(await box.isChecked()), 'the box still shows Read to me on after Ctrl+R');
+  assert(!/readtome/.test((await settings()) || ''), `the settings still say on: ${JSON.stringify(await settings())}`);
+  await p.getByRole('button', { name: 'Ok', exact: true }).click();
+  await until(p, () => QMWeb.pageText().startsWith('By the Wall'), null, 'back on the story page');
+  await p.waitForTimeout(300);
+  assertEqual(await spoken(p), ['<cancel>'], 'what was said once it was off');
+  assertEqual(await p.evaluate(() => window.__heldBack), [true, true], 'the keys held back from the browser');
+  assertEqual(await p.evaluate(() => window.__notReloaded), true, 'the page not reloaded');
+});
+
+await check('Cmd+R turns it on too, and a reload reads the page at once', async () => {
+  const p = keyed.page;
+  await p.keyboard.press('Meta+r');
+  await until(p, () => window.__spoken.includes('Choice: Open the gate'), null, 'the page read after Cmd+R');
+  await p.reload();
+  await p.waitForSelector('.qm-window', { state: 'visible', timeout: 15000 });
+  await until(p, () => window.__spoken.includes('Choice: Open the gate'), null, 'the page read after the reload');
+  assertEqual((await spoken(p)).filter((t) => t !== '<cancel>')[0], 'By the Wall', 'the first thing read');
+});
+
+await check('in an answer field Ctrl+R turns it off and types nothing', async () => {
+  const p = keyed.page;
+  await p.evaluate(() => {
+    window.__notReloaded = true;
+    QMWeb.showPage(15);
+  });
+  const field = p.getByRole('textbox', { name: 'Your answer' });
+  await field.waitFor({ timeout: 5000 });
+  await field.focus();
+  await field.type('ec');
+  await p.evaluate(() => {
+    window.__spoken.length = 0;
+  });
+  await p.keyboard.press('Control+r');
+  await until(p, () => window.__spoken.includes('<cancel>'), null, 'the reading stopped');
+  assertEqual(await field.inputValue(), 'ec', 'the field');
+  const settings = await p.evaluate(() => localStorage.getItem('Tavrel3Quillmoor.settings'));
+  assert(!/readtome/.test(settings || ''), `the settings still say on: ${JSON.stringify(settings)}`);
+  assertEqual(await p.evaluate(() => window.__notReloaded), true, 'the page not reloaded');
+  assertEqual(keyed.errors, [], 'page errors');
+});
+await keyed.context.close();
+
 const silent = await open(false);
 await check('a browser without speech synthesis says so once and reads on', async () => {
   const p = silent.page;

@@ -27,26 +27,12 @@ import sys
 import tempfile
 import time
 
+import wine_test
+from wine_test import check, run, settled
+
 EXE, BOOKC, BOOK, ARTEFACTS, RENDER = (os.path.abspath(a) for a in sys.argv[1:6])
 os.makedirs(ARTEFACTS, exist_ok=True)
 
-passed = 0
-failed = 0
-
-
-def check(condition, what):
-    global passed, failed
-    if condition:
-        passed += 1
-        print("ok:", what)
-    else:
-        failed += 1
-        print("FAILED:", what)
-    return condition
-
-
-def run(*args, **kw):
-    return subprocess.run(args, capture_output=True, text=True, **kw)
 
 
 class Screen:
@@ -139,17 +125,8 @@ def read_dump(game):
 def wait_for_page(game, previous, accept=lambda d: True, seconds=20):
     """The dump of a page other than `previous` (a dump text), once it has stayed the same
     for a moment (the page and its repaint are done)."""
-    end = time.time() + seconds
-    seen, since = None, 0.0
-    while time.time() < end:
-        d = read_dump(game)
-        if d is not None and d["text"] != previous and accept(d):
-            if seen == d["text"] and time.time() - since > 0.8:
-                return d
-            if seen != d["text"]:
-                seen, since = d["text"], time.time()
-        time.sleep(0.2)
-    return None
+    return settled(lambda: read_dump(game), lambda d: d["text"] != previous and accept(d),
+                   seconds)
 
 
 def drawn(screen, left, top, right, bottom):
@@ -509,5 +486,5 @@ def main():
 try:
     main()
 finally:
-    print("%d passed, %d failed" % (passed, failed))
-sys.exit(1 if failed else 0)
+    print(wine_test.summary())
+sys.exit(1 if wine_test.failed else 0)

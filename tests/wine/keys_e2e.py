@@ -18,26 +18,12 @@ import sys
 import tempfile
 import time
 
+import wine_test
+from wine_test import check, run, start_xvfb, summary
+
 EXE, BOOKC, BOOK, ARTEFACTS = (os.path.abspath(a) for a in sys.argv[1:5])
 ARTEFACTS = os.path.join(ARTEFACTS, "keys")
 os.makedirs(ARTEFACTS, exist_ok=True)
-failures = []
-passed = 0
-
-
-def check(condition, what):
-    global passed
-    if condition:
-        passed += 1
-        print("ok:", what)
-    else:
-        failures.append(what)
-        print("FAILED:", what)
-    return condition
-
-
-def run(*args, **kw):
-    return subprocess.run(args, capture_output=True, text=True, **kw)
 
 
 class Screen:
@@ -224,16 +210,7 @@ def answer(game, env):
 def main():
     work = tempfile.mkdtemp(prefix="quillmoor-wine-keys-")
     # A screen 600 high: the window is too short for the whole answer page.
-    for _ in range(5):  # Xvfb chooses a free display; one that loses a race tries again
-        server = subprocess.Popen(["Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen",
-                                   "0", "800x600x24"], stdout=subprocess.PIPE,
-                                  stderr=subprocess.DEVNULL)
-        number = server.stdout.readline().decode().strip()
-        if number.isdigit():
-            break
-        server.wait()
-        time.sleep(0.5)
-    display = ":" + number
+    server, display = start_xvfb("800x600x24")
     env = dict(os.environ, DISPLAY=display, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
     os.environ["DISPLAY"] = display
     if "WINEPREFIX" not in env:
@@ -254,5 +231,5 @@ def main():
 try:
     main()
 finally:
-    print("%d passed, %d failed" % (passed, len(failures)))
-sys.exit(1 if failures else 0)
+    print(summary())
+sys.exit(1 if wine_test.failed else 0)

@@ -312,6 +312,8 @@ var QMWeb = (function () {
     stateCreate: storage.stateCreate,
     stateRead: storage.stateRead,
     stateWrite: storage.stateWrite,
+    settingsRead: storage.settingsRead,
+    settingsWrite: storage.settingsWrite,
     ended: bridge.ended,
     // For the end-to-end test and for curious readers: what the page shows, as text, and
     // what the sound is doing.

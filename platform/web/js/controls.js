@@ -431,7 +431,7 @@ QM.controls = (function () {
     // Down scroll the page; what it does not use goes to the field.
     input.addEventListener('keydown', (e) => {
       e.stopPropagation();
-      if (e.isComposing) {
+      if (e.isComposing || readToMeShortcut(e, (key) => Module._qm_editKey(c.id, key))) {
         return;
       }
       const key = virtualKey(e);
@@ -697,10 +697,30 @@ QM.controls = (function () {
     return 0;
   }
 
+  const KEY_CONTROL = 0x20000; // the core's flag for a key pressed with Ctrl
+
+  // Ctrl+R (Cmd+R on a Mac's keyboard) turns "Read to me" on and off, as in the desktop
+  // program, instead of reloading the page; send gives the core the key. Held down, the
+  // key turns it over once. True when the key was this one.
+  function readToMeShortcut(e, send) {
+    const r = e.key === 'r' || e.key === 'R' || e.code === 'KeyR';
+    if (!r || !(e.ctrlKey || e.metaKey) || e.altKey || e.shiftKey) {
+      return false;
+    }
+    e.preventDefault();
+    if (!e.repeat) {
+      callCore(() => send(0x52 | KEY_CONTROL));
+    }
+    return true;
+  }
+
   // Keys for the window itself: wherever the focus is, except in an answer field (which
   // has its own rule) and in the open menu.
   function onWindowKey(e) {
     if (!state.win || e.defaultPrevented) {
+      return;
+    }
+    if (readToMeShortcut(e, (key) => Module._qm_keyDown(key))) {
       return;
     }
     if (e.altKey && !e.ctrlKey && !e.metaKey && e.key.toLowerCase() === state.win.menu.key) {

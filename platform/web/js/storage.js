@@ -103,6 +103,30 @@ QM.storage = (function () {
     }
   }
 
+  // ---- The reader's settings -------------------------------------------------------------------
+  // The desktop program's settings file ("Read to me", the zoom), as its text, under a key
+  // of its own beside the record. The page's zoom stays the browser's.
+
+  const SETTINGS_KEY = 'Tavrel3Quillmoor.settings';
+
+  function settingsRead() {
+    try {
+      return store().getItem(SETTINGS_KEY);
+    } catch (e) {
+      return null;
+    }
+  }
+
+  function settingsWrite(text) {
+    try {
+      store().setItem(SETTINGS_KEY, text);
+      return true;
+    } catch (e) {
+      console.warn('Quillmoor: the settings could not be kept:', e.message);
+      return false;
+    }
+  }
+
   // ---- The lock: one tab at a time ---------------------------------------------------------------
 
   function acquireLock(name) {
@@ -177,7 +201,18 @@ QM.storage = (function () {
     });
   }
 
-  return { stateExists, stateCreate, stateRead, stateWrite, acquireLock, releaseLock, registerWorker };
+  return {
+    stateExists,
+    stateCreate,
+    stateRead,
+    stateWrite,
+    settingsRead,
+    settingsWrite,
+    SETTINGS_KEY,
+    acquireLock,
+    releaseLock,
+    registerWorker,
+  };
 })();
 
 // The theme: day (dark text on a light page) or night (light text on a dark page). It
