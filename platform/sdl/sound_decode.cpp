@@ -54,6 +54,36 @@ bool decodeOpus(const uint8_t* data, int32_t size, SDL_AudioSpec* format,
 
 } // namespace
 
+bool decodeSoundAs(const uint8_t* data, int32_t size, const SDL_AudioSpec& to,
+                   std::vector<uint8_t>* samples) {
+    SDL_AudioSpec from{};
+    if (!decodeSound(data, size, &from, samples)) {
+        return false;
+    }
+    SDL_AudioCVT cvt;
+    int built = SDL_BuildAudioCVT(&cvt, from.format, from.channels, from.freq, to.format,
+                                  to.channels, to.freq);
+    if (built == 0) {
+        return true; // already in the device's format: nothing more is held
+    }
+    bool ok = built > 0 && samples->size() <= static_cast<size_t>(INT32_MAX / cvt.len_mult);
+    if (ok) {
+        size_t length = samples->size();
+        samples->resize(length * static_cast<size_t>(cvt.len_mult));
+        cvt.buf = samples->data();
+        cvt.len = static_cast<int>(length);
+        ok = SDL_ConvertAudio(&cvt) == 0;
+        if (ok) {
+            samples->resize(static_cast<size_t>(cvt.len_cvt));
+            samples->shrink_to_fit();
+        }
+    }
+    if (!ok) {
+        std::vector<uint8_t>().swap(*samples);
+    }
+    return ok;
+}
+
 bool decodeSound(const uint8_t* data, int32_t size, SDL_AudioSpec* format,
                  std::vector<uint8_t>* samples) {
     samples->clear();

@@ -22,4 +22,12 @@ constexpr int kMaxOpusChannels = 8;
 bool decodeSound(const uint8_t* data, int32_t size, SDL_AudioSpec* format,
                  std::vector<uint8_t>* samples);
 
+// Decodes a whole sound file held in memory as decodeSound does, then converts it in place
+// (SDL_AudioCVT, which keeps the length exact) to the rate, sample format and channels of
+// `to`. A sound already in that format (Opus for a device of kOpusRate Hz, 16-bit mono)
+// is held once, with no room for a conversion. False when the file cannot be decoded or
+// the conversion fails (then samples is empty).
+bool decodeSoundAs(const uint8_t* data, int32_t size, const SDL_AudioSpec& to,
+                   std::vector<uint8_t>* samples);
+
 } // namespace qm::sdl

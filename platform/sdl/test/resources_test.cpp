@@ -109,25 +109,19 @@ TEST(Resources, EveryBitmapFileIsEmbeddedWithItsPixelsAndSize) {
     EXPECT_EQ(bitmap(1).data, nullptr);
 }
 
-// Samples of any format converted to mono floats at `rate`, as the backend converts a sound
-// for a device of that rate; empty when SDL cannot convert them.
-std::vector<float> monoAt(const SDL_AudioSpec& from, const std::vector<uint8_t>& samples,
-                          int rate) {
-    SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, from.format, from.channels, from.freq, AUDIO_F32SYS, 1, rate) < 0) {
+// A sound file decoded as the backend decodes it for a device of `rate` Hz, taking mono
+// floats; empty when it cannot be decoded.
+std::vector<float> monoAt(const uint8_t* data, size_t size, int rate) {
+    SDL_AudioSpec device{};
+    device.freq = rate;
+    device.format = AUDIO_F32SYS;
+    device.channels = 1;
+    std::vector<uint8_t> bytes;
+    if (!sdl::decodeSoundAs(data, static_cast<int32_t>(size), device, &bytes)) {
         return {};
     }
-    std::vector<uint8_t> buffer(samples.size() * static_cast<size_t>(std::max(cvt.len_mult, 1)) +
-                                16);
-    std::memcpy(buffer.data(), samples.data(), samples.size());
-    cvt.buf = buffer.data();
-    cvt.len = static_cast<int>(samples.size());
-    if (cvt.needed != 0 && SDL_ConvertAudio(&cvt) != 0) {
-        return {};
-    }
-    size_t bytes = cvt.needed != 0 ? static_cast<size_t>(cvt.len_cvt) : samples.size();
-    std::vector<float> out(bytes / sizeof(float));
-    std::memcpy(out.data(), buffer.data(), out.size() * sizeof(float));
+    std::vector<float> out(bytes.size() / sizeof(float));
+    std::memcpy(out.data(), bytes.data(), out.size() * sizeof(float));
     return out;
 }
 
@@ -177,8 +171,9 @@ TEST(Resources, EveryWaveFileIsEmbeddedByName) {
                 EXPECT_EQ(carried.freq, sdl::kOpusRate) << name;
                 EXPECT_EQ(carried.format, AUDIO_S16SYS) << name;
                 EXPECT_EQ(carried.channels, source.channels) << name;
-                std::vector<float> wave = monoAt(source, sourceSamples, source.freq);
-                std::vector<float> opus = monoAt(carried, carriedSamples, source.freq);
+                std::vector<float> wave = monoAt(bytes.data(), bytes.size(), source.freq);
+                std::vector<float> opus =
+                    monoAt(blob.data, static_cast<size_t>(blob.size), source.freq);
                 ASSERT_FALSE(wave.empty()) << name;
                 double rate = source.freq;
                 double lengthS = static_cast<double>(wave.size()) / rate;
