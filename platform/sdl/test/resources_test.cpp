@@ -219,6 +219,46 @@ TEST(Resources, EveryWaveFileIsEmbeddedByName) {
     EXPECT_EQ(waveName(waveCount()), nullptr);
 }
 
+// A damaged Opus file is never played as noise: a page whose checksum fails is a hole, and
+// the sound is refused; one cut short plays what is left of it, never more.
+TEST(Resources, ADamagedOpusSoundIsRefusedOrCutShort) {
+    Blob blob = wave("THEME_OPENING");
+    if (blob.data == nullptr || std::memcmp(blob.data, "OggS", 4) != 0) {
+        GTEST_SKIP() << "the sounds are not carried as Opus in this build";
+    }
+    std::vector<uint8_t> whole(blob.data, blob.data + blob.size);
+    SDL_AudioSpec spec{};
+    std::vector<uint8_t> full;
+    ASSERT_TRUE(sdl::decodeSound(whole.data(), blob.size, &spec, &full));
+    std::vector<uint8_t> flipped = whole;
+    flipped[flipped.size() / 2] ^= 0x40;
+    std::vector<uint8_t> junk = {'O', 'g', 'g', 'S'};
+    junk.resize(4096, 0x41);
+    std::vector<uint8_t> headersOnly(whole.begin(), whole.begin() + 200);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    const Case refused[] = {
+        {"a byte changed in the middle", flipped},
+        {"Ogg's tag and junk", junk},
+        {"the first 200 bytes", headersOnly},
+        {"the tag alone", std::vector<uint8_t>(whole.begin(), whole.begin() + 4)},
+    };
+    for (const Case& c : refused) {
+        std::vector<uint8_t> samples(10, 1);
+        EXPECT_FALSE(
+            sdl::decodeSound(c.bytes.data(), static_cast<int32_t>(c.bytes.size()), &spec, &samples))
+            << c.what;
+        EXPECT_TRUE(samples.empty()) << c.what;
+    }
+    std::vector<uint8_t> half(whole.begin(), whole.begin() + blob.size / 2);
+    std::vector<uint8_t> samples;
+    ASSERT_TRUE(sdl::decodeSound(half.data(), static_cast<int32_t>(half.size()), &spec, &samples));
+    EXPECT_GT(samples.size(), full.size() / 4);
+    EXPECT_LT(samples.size(), full.size() * 3 / 4);
+}
+
 // The code points of a UTF-8 text (bytes that are not UTF-8 are skipped).
 std::vector<uint32_t> codePoints(const std::string& text) {
     std::vector<uint32_t> out;
