@@ -1,6 +1,7 @@
 // The program's own resources, carried inside it: the pictures (BMP files by resource
 // number), the sounds (WAVE files by resource name), the window icon (PNG) and the page
-// font (DejaVu Sans, regular and bold). Plain bytes: the backends decode them.
+// font (DejaVu Sans, regular and bold; the desktop program's are subsets of it). Plain
+// bytes: the backends decode them.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +18,8 @@ struct Blob {
 // A bitmap resource (a whole BMP or PNG file: the desktop program's are PNG) by its
 // resource number.
 Blob bitmap(uint16_t resourceId);
-// A sound resource (a whole WAVE or FLAC file: the desktop program's are FLAC) by its name; case does not matter, as with the
-// resource names of the other platforms.
+// A sound resource (a whole WAVE or Opus file: the desktop program's are Opus) by its name;
+// case does not matter, as with the resource names of the other platforms.
 Blob wave(const char* name);
 
 enum class FontFace : int32_t { Regular = 0, Bold = 1 };

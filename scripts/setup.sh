@@ -17,8 +17,9 @@ packages=(
   abcmidi fluidsynth fluid-soundfont-gm sox ffmpeg
   # the desktop program and its end-to-end tests
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev fonts-dejavu-core xvfb xauth xdotool imagemagick
-  # its sounds: FLAC made from the WAVE sources at build time, decoded with libFLAC
-  flac libflac-dev
+  # its sounds: Opus made from the WAVE sources at build time (opusenc, below), decoded with
+  # libopusfile; its fonts: subsets made with fontTools (python3-fonttools, below)
+  libopusfile-dev
   libx11-dev x11-utils openbox
   xfonts-base
   # "Read to me" on the desktop program: Speech Dispatcher's client library, and the service

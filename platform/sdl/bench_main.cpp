@@ -10,7 +10,8 @@
 //  - With --turns T: a long session of T page turns, and the memory it leaves behind.
 //  - With --memory-test: every page shown, then 10,000 random page turns and every page
 //    again; fails unless the highest resident set stays under 28 MB and the resident set
-//    at the end is within 1% of the one after the first pass.
+//    at the end is within 1% of the one after the first pass. With --sound the pages' sounds
+//    play as well, on SDL's dummy driver (a measure, not part of the test: see the README).
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -337,6 +338,9 @@ int memoryTest(qm::SdlPlatform& platform, qm::Reader& r) {
     std::printf("After %ld random page turns and every page again: %ld kB (%+.2f%%)\n",
                 kMemoryTurns, atEnd, change);
     std::printf("Highest resident set: %ld kB (limit %ld kB)\n", peak, kPeakLimitKb);
+    std::printf("Sounds kept for replay: %zu, %zu kB (cap %zu kB)%s\n",
+                platform.soundCache().count(), platform.soundCache().bytes() / 1024,
+                platform.soundCache().cap() / 1024, platform.audioOpen() ? "" : "; no audio");
     bool ok =
         peak > 0 && peak < kPeakLimitKb && afterFirstPass > 0 && change <= 1.0 && change >= -1.0;
     std::printf("Memory test: %s\n", ok ? "passed" : "FAILED");
@@ -350,6 +354,7 @@ int main(int argc, char** argv) {
     int rounds = 5;
     long turns = 0;
     bool memory = false;
+    bool sound = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--startup-child") == 0) {
             return startupChild();
@@ -362,9 +367,11 @@ int main(int argc, char** argv) {
             turns = std::max(1L, std::atol(argv[++i]));
         } else if (std::strcmp(argv[i], "--memory-test") == 0) {
             memory = true;
+        } else if (std::strcmp(argv[i], "--sound") == 0) {
+            sound = true;
         } else {
             std::fprintf(stderr, "usage: quillmoor_sdl_bench [--runs N] [--rounds R] | --turns T | "
-                                 "--memory-test\n");
+                                 "--memory-test [--sound]\n");
             return 2;
         }
     }
@@ -373,6 +380,12 @@ int main(int argc, char** argv) {
     qm::SdlOptions options = benchOptions();
     options.memoryStateFile = true;
     options.singleInstance = false;
+    if (sound) {
+        // The pages' sounds play too (on SDL's dummy driver), so that the sounds kept for
+        // replay and SDL's queue count in the memory measured.
+        options.audio = true;
+        options.audioDriver = "dummy";
+    }
     static qm::SdlPlatform platform(options);
     if (!platform.ready()) {
         std::fprintf(stderr, "quillmoor_sdl_bench: %s\n", platform.error());

@@ -1,5 +1,6 @@
 // The Linux desktop backend: SDL2 for the window, input, timers and sound, SDL2_ttf for
-// text in the embedded DejaVu Sans, and the embedded BMP and WAVE resources.
+// text in the embedded DejaVu Sans, and the embedded pictures and sounds (PNG and Opus, or
+// BMP and WAVE).
 //
 // The window's pixels are kept in an image of their own (the page image), as a window
 // system keeps a window's pixels: the core paints into it between beginPaint and
@@ -26,6 +27,7 @@
 #include "platform/sdl/sdl_damage.h"
 #include "platform/sdl/sdl_input_method.h"
 #include "platform/sdl/sdl_speech.h"
+#include "platform/sdl/sound_cache.h"
 
 namespace qm {
 
@@ -154,6 +156,8 @@ class SdlPlatform final : public Platform {
     // Ends the connection to the speech service (its thread too); speech is silent after.
     void closeSpeech() { speech_.reset(); }
     uint32_t queuedAudioBytes() const; // what the sound device has still to play
+    const sdl::SoundCache& soundCache() const { return converted_; }
+    const SDL_AudioSpec& audioSpec() const { return audioSpec_; } // the device's, once open
     bool menuOpen() const { return menu_.open; }
     // Whether the input method for Compose sequences in the answer fields has been opened.
     bool inputMethodOpen() const { return inputMethod_.isOpen(); }
@@ -593,7 +597,11 @@ class SdlPlatform final : public Platform {
     SDL_AudioSpec audioSpec_{};
     bool audioTried_ = false;
     bool audioStarted_ = false;
-    std::unordered_map<std::string, std::vector<uint8_t>> converted_;
+    // The sounds converted to the device's format, kept for replay within
+    // kSoundCacheBytes, the least recently used freed first; the one playing (queuedSound_,
+    // always the most recently used) is never freed.
+    static constexpr size_t kSoundCacheBytes = 2u << 20;
+    sdl::SoundCache converted_{kSoundCacheBytes};
     const std::vector<uint8_t>* queuedSound_ = nullptr; // the samples last queued whole
     bool ducked_ = false;                               // they play about 12 dB down
     std::vector<uint8_t> duckBuffer_;

@@ -114,8 +114,10 @@ void SdlPlatform::openAudio() {
         return; // no audio: the reader reads in silence
     }
     audioStarted_ = true;
+    // The rate the Opus sounds are decoded at, so that they need no resampling: only their
+    // samples are held while they are made ready.
     SDL_AudioSpec want{};
-    want.freq = 22050;
+    want.freq = sdl::kOpusRate;
     want.format = AUDIO_S16SYS;
     want.channels = 1;
     want.samples = 1024;
@@ -231,37 +233,18 @@ void SdlPlatform::startPendingSound() {
         return;
     }
     std::string key = upperCase(playing_.c_str());
-    auto found = converted_.find(key);
-    if (found == converted_.end()) {
+    const std::vector<uint8_t>* found = converted_.find(key);
+    if (found == nullptr) {
+        // Decoded, and converted to the device's format where it is not the sound's.
         std::vector<uint8_t> samples;
         resources::Blob blob = resources::wave(key.c_str());
-        SDL_AudioSpec waveFormat{};
-        std::vector<uint8_t> decoded;
-        if (sdl::decodeSound(blob.data, blob.size, &waveFormat, &decoded)) {
-            auto length = static_cast<uint32_t>(decoded.size());
-            SDL_AudioCVT cvt;
-            int built =
-                SDL_BuildAudioCVT(&cvt, waveFormat.format, waveFormat.channels, waveFormat.freq,
-                                  audioSpec_.format, audioSpec_.channels, audioSpec_.freq);
-            if (built == 0) {
-                samples = std::move(decoded);
-            } else if (built > 0) {
-                samples.resize(static_cast<size_t>(length) * static_cast<size_t>(cvt.len_mult));
-                std::memcpy(samples.data(), decoded.data(), length);
-                cvt.buf = samples.data();
-                cvt.len = static_cast<int>(length);
-                if (SDL_ConvertAudio(&cvt) == 0) {
-                    samples.resize(static_cast<size_t>(cvt.len_cvt));
-                } else {
-                    samples.clear();
-                }
-            }
-        }
-        // A sound that is missing or unreadable is remembered as silence.
-        found = converted_.emplace(key, std::move(samples)).first;
+        sdl::decodeSoundAs(blob.data, blob.size, audioSpec_, &samples);
+        // A sound that is missing or unreadable is remembered as silence. The one just
+        // converted is the most recently used, so the cache never frees it while it plays.
+        found = converted_.put(key, std::move(samples));
     }
     SDL_ClearQueuedAudio(audioDevice_);
-    queuedSound_ = &found->second;
+    queuedSound_ = found;
     ducked_ = speech_ && speech_->speaking();
     queueSamples(0);
 }

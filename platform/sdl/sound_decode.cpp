@@ -1,8 +1,8 @@
-// Sound files decoded from memory: FLAC with libFLAC's stream decoder, WAVE with SDL.
+// Sound files decoded from memory: Opus in Ogg with libopusfile, WAVE with SDL.
 
 #include "platform/sdl/sound_decode.h"
 
-#include <FLAC/stream_decoder.h>
+#include <opusfile.h>
 
 #include <cstring>
 
@@ -10,90 +10,79 @@ namespace qm::sdl {
 
 namespace {
 
-struct FlacInput {
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-    unsigned bits = 0;
-    unsigned channels = 0;
-    unsigned rate = 0;
-    std::vector<uint8_t>* samples;
-    bool failed = false;
-};
-
-FLAC__StreamDecoderReadStatus readBytes(const FLAC__StreamDecoder*, FLAC__byte buffer[],
-                                        size_t* bytes, void* context) {
-    auto* in = static_cast<FlacInput*>(context);
-    size_t n = std::min(*bytes, in->size - in->at);
-    std::memcpy(buffer, in->data + in->at, n);
-    in->at += n;
-    *bytes = n;
-    return n == 0 ? FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM
-                  : FLAC__STREAM_DECODER_READ_STATUS_CONTINUE;
-}
-
-FLAC__StreamDecoderWriteStatus writeFrame(const FLAC__StreamDecoder*, const FLAC__Frame* frame,
-                                          const FLAC__int32* const channels[], void* context) {
-    auto* in = static_cast<FlacInput*>(context);
-    unsigned count = frame->header.channels;
-    unsigned bits = frame->header.bits_per_sample;
-    if (count == 0 || count > 8 || (bits != 8 && bits != 16) ||
-        (in->channels != 0 && (count != in->channels || bits != in->bits))) {
-        in->failed = true;
-        return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
-    }
-    in->channels = count;
-    in->bits = bits;
-    in->rate = frame->header.sample_rate;
-    std::vector<uint8_t>& out = *in->samples;
-    size_t width = bits / 8;
-    size_t start = out.size();
-    out.resize(start + static_cast<size_t>(frame->header.blocksize) * count * width);
-    uint8_t* to = out.data() + start;
-    for (unsigned i = 0; i < frame->header.blocksize; ++i) {
-        for (unsigned c = 0; c < count; ++c) {
-            FLAC__int32 v = channels[c][i];
-            if (bits == 8) {
-                *to++ = static_cast<uint8_t>(v + 128); // WAVE's 8-bit samples are unsigned
-            } else {
-                auto s = static_cast<int16_t>(v);
-                std::memcpy(to, &s, 2); // native order: AUDIO_S16SYS
-                to += 2;
-            }
-        }
-    }
-    return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
-}
-
-void noteError(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void* context) {
-    static_cast<FlacInput*>(context)->failed = true;
-}
-
-bool decodeFlac(const uint8_t* data, int32_t size, SDL_AudioSpec* format,
+bool decodeOpus(const uint8_t* data, int32_t size, SDL_AudioSpec* format,
                 std::vector<uint8_t>* samples) {
-    FLAC__StreamDecoder* decoder = FLAC__stream_decoder_new();
-    if (decoder == nullptr) {
+    int error = 0;
+    OggOpusFile* file = op_open_memory(data, static_cast<size_t>(size), &error);
+    if (file == nullptr) {
         return false;
     }
-    FlacInput in{data, static_cast<size_t>(size), 0, 0, 0, 0, samples, false};
-    bool ok = FLAC__stream_decoder_init_stream(decoder, readBytes, nullptr, nullptr, nullptr,
-                                               nullptr, writeFrame, nullptr, noteError,
-                                               &in) == FLAC__STREAM_DECODER_INIT_STATUS_OK &&
-              FLAC__stream_decoder_process_until_end_of_stream(decoder) && !in.failed &&
-              in.channels != 0 && in.rate != 0;
-    FLAC__stream_decoder_delete(decoder);
+    // One logical stream (link): the program's files never chain several.
+    int channels = op_channel_count(file, -1);
+    bool ok = op_link_count(file) == 1 && channels >= 1 && channels <= kMaxOpusChannels;
+    ogg_int64_t total = ok ? op_pcm_total(file, -1) : -1;
+    ok = ok && total > 0 && total < (ogg_int64_t{1} << 31) / channels / 2;
+    if (ok) {
+        size_t values = static_cast<size_t>(total) * static_cast<size_t>(channels);
+        samples->resize(values * sizeof(int16_t));
+        auto* to = reinterpret_cast<opus_int16*>(samples->data());
+        size_t done = 0;
+        while (done < values) {
+            int got = op_read(file, to + done, static_cast<int>(values - done), nullptr);
+            if (got < 0) {
+                ok = false; // a hole or damaged data: refused rather than played wrong
+                break;
+            }
+            if (got == 0) {
+                break;
+            }
+            done += static_cast<size_t>(got) * static_cast<size_t>(channels);
+        }
+        ok = ok && done == values;
+    }
+    op_free(file);
     if (!ok) {
         samples->clear();
         return false;
     }
     SDL_zerop(format);
-    format->freq = static_cast<int>(in.rate);
-    format->format = in.bits == 8 ? AUDIO_U8 : AUDIO_S16SYS;
-    format->channels = static_cast<Uint8>(in.channels);
+    format->freq = kOpusRate;
+    format->format = AUDIO_S16SYS;
+    format->channels = static_cast<Uint8>(channels);
     return true;
 }
 
 } // namespace
+
+bool decodeSoundAs(const uint8_t* data, int32_t size, const SDL_AudioSpec& to,
+                   std::vector<uint8_t>* samples) {
+    SDL_AudioSpec from{};
+    if (!decodeSound(data, size, &from, samples)) {
+        return false;
+    }
+    SDL_AudioCVT cvt;
+    int built = SDL_BuildAudioCVT(&cvt, from.format, from.channels, from.freq, to.format,
+                                  to.channels, to.freq);
+    if (built == 0) {
+        return true; // already in the device's format: nothing more is held
+    }
+    bool ok = built > 0 && samples->size() <= static_cast<size_t>(INT32_MAX / cvt.len_mult);
+    if (ok) {
+        size_t length = samples->size();
+        samples->resize(length * static_cast<size_t>(cvt.len_mult));
+        cvt.buf = samples->data();
+        cvt.len = static_cast<int>(length);
+        ok = SDL_ConvertAudio(&cvt) == 0;
+        if (ok) {
+            samples->resize(static_cast<size_t>(cvt.len_cvt));
+            samples->shrink_to_fit();
+        }
+    }
+    if (!ok) {
+        std::vector<uint8_t>().swap(*samples);
+    }
+    return ok;
+}
 
 bool decodeSound(const uint8_t* data, int32_t size, SDL_AudioSpec* format,
                  std::vector<uint8_t>* samples) {
@@ -101,8 +90,8 @@ bool decodeSound(const uint8_t* data, int32_t size, SDL_AudioSpec* format,
     if (data == nullptr || size < 4) {
         return false;
     }
-    if (std::memcmp(data, "fLaC", 4) == 0) {
-        return decodeFlac(data, size, format, samples);
+    if (std::memcmp(data, "OggS", 4) == 0) {
+        return decodeOpus(data, size, format, samples);
     }
     uint8_t* buffer = nullptr;
     uint32_t length = 0;

@@ -60,6 +60,8 @@ if [ -f "$deb" ] && has_tool dpkg-deb; then
   depends=$(dpkg-deb -f "$deb" Depends)
   check "the package depends on SDL2, SDL2_ttf and SDL2_image (dpkg-shlibdeps): $depends" \
     grep -q "libsdl2-2.0-0.*libsdl2-image.*libsdl2-ttf" <<<"$depends"
+  check "the package depends on libopusfile0, the sounds' decoder (dpkg-shlibdeps)" \
+    grep -q "libopusfile0" <<<"$depends"
   if has_tool lintian; then
     lintian --display-info "$deb" >"$work/lintian.txt" 2>&1
     sed 's/^/lintian: /' "$work/lintian.txt" | grep -v "running with root privileges"

@@ -1,10 +1,14 @@
 // The embedded resources: every file of the tree is in the program, found by its number
 // or name, with the sizes its header gives. A picture is carried as its BMP file or as a
-// PNG made from it with the very same pixels, a sound as its WAVE file or as a FLAC file
-// with the very same samples.
+// PNG made from it with the very same pixels, a sound as its WAVE file or as an Opus file
+// that plays as long and as loud as it, and a font as a subset that keeps every glyph the
+// program draws.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +18,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <SDL_ttf.h>
 
 #include "platform/sdl/sound_decode.h"
 #include "resources/resources.h"
@@ -104,6 +109,41 @@ TEST(Resources, EveryBitmapFileIsEmbeddedWithItsPixelsAndSize) {
     EXPECT_EQ(bitmap(1).data, nullptr);
 }
 
+// A sound file decoded as the backend decodes it for a device of `rate` Hz, taking mono
+// floats; empty when it cannot be decoded.
+std::vector<float> monoAt(const uint8_t* data, size_t size, int rate) {
+    SDL_AudioSpec device{};
+    device.freq = rate;
+    device.format = AUDIO_F32SYS;
+    device.channels = 1;
+    std::vector<uint8_t> bytes;
+    if (!sdl::decodeSoundAs(data, static_cast<int32_t>(size), device, &bytes)) {
+        return {};
+    }
+    std::vector<float> out(bytes.size() / sizeof(float));
+    std::memcpy(out.data(), bytes.data(), out.size() * sizeof(float));
+    return out;
+}
+
+// The RMS level in dB below full scale of samples [from, to).
+double levelDb(const std::vector<float>& v, size_t from, size_t to) {
+    double sum = 0;
+    for (size_t i = from; i < to && i < v.size(); ++i) {
+        sum += static_cast<double>(v[i]) * static_cast<double>(v[i]);
+    }
+    double n = static_cast<double>(std::max<size_t>(to - from, 1));
+    return 10.0 * std::log10(std::max(sum / n, 1e-12));
+}
+
+// How an embedded Opus sound may differ from its WAVE source, decoded and played at the
+// source's rate: its length, its RMS level over the whole sound, and the level of every
+// 100 ms that is louder than kQuietDb (so that the same sound is heard at the same
+// moments, not only as loud on the whole).
+constexpr double kLengthToleranceS = 0.002;
+constexpr double kLevelToleranceDb = 0.2;
+constexpr double kQuietDb = -40.0;
+constexpr double kStretchToleranceDb = 1.0;
+
 TEST(Resources, EveryWaveFileIsEmbeddedByName) {
     fs::path folder = fs::path(QM_SOURCE_DIR) / "resources/sounds/wav";
     int32_t files = 0;
@@ -116,8 +156,8 @@ TEST(Resources, EveryWaveFileIsEmbeddedByName) {
             std::string name = entry.path().stem().string();
             Blob blob = wave(name.c_str());
             ASSERT_NE(blob.data, nullptr) << name;
-            if (std::memcmp(blob.data, "fLaC", 4) == 0) {
-                // Carried as FLAC: the same samples in the same format as the WAVE file.
+            if (std::memcmp(blob.data, "OggS", 4) == 0) {
+                // Carried as Opus: as long and as loud as the WAVE file, stretch by stretch.
                 std::vector<uint8_t> bytes = readFile(entry.path());
                 SDL_AudioSpec source{};
                 SDL_AudioSpec carried{};
@@ -128,11 +168,36 @@ TEST(Resources, EveryWaveFileIsEmbeddedByName) {
                     << name;
                 ASSERT_TRUE(sdl::decodeSound(blob.data, blob.size, &carried, &carriedSamples))
                     << name;
-                EXPECT_EQ(carried.freq, source.freq) << name;
-                EXPECT_EQ(carried.format, source.format) << name;
+                EXPECT_EQ(carried.freq, sdl::kOpusRate) << name;
+                EXPECT_EQ(carried.format, AUDIO_S16SYS) << name;
                 EXPECT_EQ(carried.channels, source.channels) << name;
-                EXPECT_TRUE(carriedSamples == sourceSamples) << name << ": other samples";
-                EXPECT_LT(blob.size, static_cast<int32_t>(bytes.size())) << name;
+                std::vector<float> wave = monoAt(bytes.data(), bytes.size(), source.freq);
+                std::vector<float> opus =
+                    monoAt(blob.data, static_cast<size_t>(blob.size), source.freq);
+                ASSERT_FALSE(wave.empty()) << name;
+                double rate = source.freq;
+                double lengthS = static_cast<double>(wave.size()) / rate;
+                double lengthDiffS =
+                    (static_cast<double>(opus.size()) - static_cast<double>(wave.size())) / rate;
+                double levelDiffDb = levelDb(opus, 0, opus.size()) - levelDb(wave, 0, wave.size());
+                auto stretch = static_cast<size_t>(rate / 10);
+                double worstDb = 0;
+                for (size_t at = 0; at + stretch <= std::min(wave.size(), opus.size());
+                     at += stretch) {
+                    double w = levelDb(wave, at, at + stretch);
+                    if (w > kQuietDb) {
+                        double d = levelDb(opus, at, at + stretch) - w;
+                        worstDb = std::fabs(d) > std::fabs(worstDb) ? d : worstDb;
+                    }
+                }
+                std::printf("%-16s %6.3f s  length %+.4f s  level %+.3f dB  worst 100 ms "
+                            "%+.2f dB  %7d bytes (WAVE %zu)\n",
+                            name.c_str(), lengthS, lengthDiffS, levelDiffDb, worstDb, blob.size,
+                            bytes.size());
+                EXPECT_LE(std::fabs(lengthDiffS), kLengthToleranceS) << name;
+                EXPECT_LE(std::fabs(levelDiffDb), kLevelToleranceDb) << name;
+                EXPECT_LE(std::fabs(worstDb), kStretchToleranceDb) << name;
+                EXPECT_LT(blob.size, static_cast<int32_t>(bytes.size()) / 2) << name;
             } else {
                 EXPECT_EQ(blob.size, static_cast<int32_t>(fs::file_size(entry.path()))) << name;
                 EXPECT_EQ(std::memcmp(blob.data, "RIFF", 4), 0) << name;
@@ -154,6 +219,91 @@ TEST(Resources, EveryWaveFileIsEmbeddedByName) {
     EXPECT_EQ(waveName(waveCount()), nullptr);
 }
 
+// A damaged Opus file is never played as noise: a page whose checksum fails is a hole, and
+// the sound is refused; one cut short plays what is left of it, never more.
+TEST(Resources, ADamagedOpusSoundIsRefusedOrCutShort) {
+    Blob blob = wave("THEME_OPENING");
+    if (blob.data == nullptr || std::memcmp(blob.data, "OggS", 4) != 0) {
+        GTEST_SKIP() << "the sounds are not carried as Opus in this build";
+    }
+    std::vector<uint8_t> whole(blob.data, blob.data + blob.size);
+    SDL_AudioSpec spec{};
+    std::vector<uint8_t> full;
+    ASSERT_TRUE(sdl::decodeSound(whole.data(), blob.size, &spec, &full));
+    std::vector<uint8_t> flipped = whole;
+    flipped[flipped.size() / 2] ^= 0x40;
+    std::vector<uint8_t> junk = {'O', 'g', 'g', 'S'};
+    junk.resize(4096, 0x41);
+    std::vector<uint8_t> headersOnly(whole.begin(), whole.begin() + 200);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    const Case refused[] = {
+        {"a byte changed in the middle", flipped},
+        {"Ogg's tag and junk", junk},
+        {"the first 200 bytes", headersOnly},
+        {"the tag alone", std::vector<uint8_t>(whole.begin(), whole.begin() + 4)},
+    };
+    for (const Case& c : refused) {
+        std::vector<uint8_t> samples(10, 1);
+        EXPECT_FALSE(
+            sdl::decodeSound(c.bytes.data(), static_cast<int32_t>(c.bytes.size()), &spec, &samples))
+            << c.what;
+        EXPECT_TRUE(samples.empty()) << c.what;
+    }
+    std::vector<uint8_t> half(whole.begin(), whole.begin() + blob.size / 2);
+    std::vector<uint8_t> samples;
+    ASSERT_TRUE(sdl::decodeSound(half.data(), static_cast<int32_t>(half.size()), &spec, &samples));
+    EXPECT_GT(samples.size(), full.size() / 4);
+    EXPECT_LT(samples.size(), full.size() * 3 / 4);
+}
+
+// The code points of a UTF-8 text (bytes that are not UTF-8 are skipped).
+std::vector<uint32_t> codePoints(const std::string& text) {
+    std::vector<uint32_t> out;
+    for (size_t i = 0; i < text.size();) {
+        auto c = static_cast<unsigned char>(text[i]);
+        int n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (n == 0 || i + static_cast<size_t>(n) > text.size()) {
+            ++i;
+            continue;
+        }
+        uint32_t v = n == 1 ? c : c & (0x7Fu >> n);
+        for (int k = 1; k < n; ++k) {
+            v = (v << 6) | (static_cast<unsigned char>(text[i + static_cast<size_t>(k)]) & 0x3Fu);
+        }
+        out.push_back(v);
+        i += static_cast<size_t>(n);
+    }
+    return out;
+}
+
+// A line of text drawn with SDL_ttf at 21 pixels, as 8-bit coverage; empty when it fails.
+std::vector<uint8_t> drawn(TTF_Font* font, const std::string& utf8, int* w, int* h) {
+    std::vector<uint8_t> out;
+    SDL_Surface* s = TTF_RenderUTF8_Blended(font, utf8.c_str(), SDL_Color{255, 255, 255, 255});
+    if (s == nullptr) {
+        return out;
+    }
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(s);
+    if (argb == nullptr) {
+        return out;
+    }
+    *w = argb->w;
+    *h = argb->h;
+    for (int y = 0; y < argb->h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(
+            static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
+        for (int x = 0; x < argb->w; ++x) {
+            out.push_back(static_cast<uint8_t>(row[x] >> 24));
+        }
+    }
+    SDL_FreeSurface(argb);
+    return out;
+}
+
 TEST(Resources, BothFontFacesAreEmbeddedFromTheInstalledPackage) {
     for (FontFace face : {FontFace::Regular, FontFace::Bold}) {
         Blob blob = font(face);
@@ -164,6 +314,83 @@ TEST(Resources, BothFontFacesAreEmbeddedFromTheInstalledPackage) {
         EXPECT_EQ(blob.data[1], 1);
     }
     EXPECT_NE(font(FontFace::Regular).data, font(FontFace::Bold).data);
+}
+
+// The carried fonts (subsets, or the whole files) hold a glyph for every character of the
+// book and of printable Latin-1, each measured and drawn as the installed font measures and
+// draws it, kerning and hinting included.
+TEST(Resources, TheCarriedFontsDrawEveryCharacterAsTheInstalledFonts) {
+    ASSERT_EQ(TTF_WasInit() != 0 || TTF_Init() == 0, true);
+    std::vector<uint8_t> book = readFile(fs::path(QM_SOURCE_DIR) / "book/quillmoor.book");
+    std::string text(book.begin(), book.end());
+    text += "\n";
+    for (uint32_t c = 0x20; c <= 0xFF; ++c) {
+        if (c < 0x7F || c >= 0xA0) {
+            char utf8[3] = {static_cast<char>(c), 0, 0};
+            if (c >= 0x80) {
+                utf8[0] = static_cast<char>(0xC0 | (c >> 6));
+                utf8[1] = static_cast<char>(0x80 | (c & 0x3F));
+            }
+            text += utf8;
+        }
+    }
+    std::vector<uint32_t> wanted = codePoints(text);
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+    wanted.erase(std::remove_if(wanted.begin(), wanted.end(), [](uint32_t c) { return c < 0x20; }),
+                 wanted.end());
+    ASSERT_GT(wanted.size(), 180u);
+    // Lines that kern (AV, To, Wa, y.), every line of the book, and its own words.
+    std::vector<std::string> lines = {
+        "AVA To Wa Ty. Yo LT P. \xC3\x86on \xC3\xA9t\xC3\xA9 \xC3\x9F \xC2\xBF?",
+        "Go down to Grandmother's study, where the fog has not yet crept.",
+        "\"Wren,\" said the heron. {[(0123456789)]} @#$%&*+-=/\\|~^_`<>",
+    };
+    for (size_t at = 0; at < text.size();) {
+        size_t end = std::min(text.find('\n', at), text.size());
+        if (end > at) {
+            lines.push_back(text.substr(at, end - at));
+        }
+        at = end + 1;
+    }
+    const char* files[] = {QM_FONT_DIR "/DejaVuSans.ttf", QM_FONT_DIR "/DejaVuSans-Bold.ttf"};
+    for (FontFace face : {FontFace::Regular, FontFace::Bold}) {
+        std::vector<uint8_t> whole = readFile(files[static_cast<int>(face)]);
+        ASSERT_FALSE(whole.empty()) << files[static_cast<int>(face)];
+        Blob blob = font(face);
+        TTF_Font* installed =
+            TTF_OpenFontRW(SDL_RWFromConstMem(whole.data(), static_cast<int>(whole.size())), 1, 21);
+        TTF_Font* carried = TTF_OpenFontRW(SDL_RWFromConstMem(blob.data, blob.size), 1, 21);
+        ASSERT_NE(installed, nullptr);
+        ASSERT_NE(carried, nullptr);
+        for (uint32_t c : wanted) {
+            if (TTF_GlyphIsProvided32(installed, c) == 0) {
+                continue;
+            }
+            EXPECT_NE(TTF_GlyphIsProvided32(carried, c), 0) << "U+" << std::hex << c;
+            int a[5] = {};
+            int b[5] = {};
+            TTF_GlyphMetrics32(installed, c, &a[0], &a[1], &a[2], &a[3], &a[4]);
+            TTF_GlyphMetrics32(carried, c, &b[0], &b[1], &b[2], &b[3], &b[4]);
+            EXPECT_TRUE(std::equal(a, a + 5, b)) << "U+" << std::hex << c;
+        }
+        for (const std::string& line : lines) {
+            int wa = 0;
+            int ha = 0;
+            int wb = 0;
+            int hb = 0;
+            std::vector<uint8_t> pa = drawn(installed, line, &wa, &ha);
+            std::vector<uint8_t> pb = drawn(carried, line, &wb, &hb);
+            if (pa.empty()) {
+                continue; // a line of blanks only: nothing is drawn
+            }
+            EXPECT_EQ(wa, wb) << line;
+            EXPECT_EQ(ha, hb) << line;
+            EXPECT_TRUE(pa == pb) << line << ": drawn otherwise";
+        }
+        TTF_CloseFont(installed);
+        TTF_CloseFont(carried);
+    }
 }
 
 TEST(Resources, BmpHeaderSizes) {
