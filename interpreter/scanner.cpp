@@ -23,9 +23,9 @@ namespace {
 void handOverFullBuffer(Reader& r) {
     MarkupScanner& s = r.scanner;
     if (s.headingCapture != 0) {
-        addHeading(r, s.wordBuffer);
+        addHeading(r, s.wordBuffer, s.wordLength);
     } else {
-        addTextAndClear(r, s.wordBuffer);
+        addTextAndClear(r, s.wordBuffer, s.wordLength);
     }
     s.wordLength = 0;
     s.wordBuffer[0] = '\0';
@@ -189,7 +189,7 @@ void startCommand(Reader& r) {
 void flushWords(Reader& r) {
     MarkupScanner& s = r.scanner;
     while (s.wordLength > 0) {
-        int32_t handed = addTextAndClear(r, s.wordBuffer);
+        int32_t handed = addTextAndClear(r, s.wordBuffer, s.wordLength);
         if (handed <= 0) {
             break;
         }
@@ -202,7 +202,7 @@ void flushWords(Reader& r) {
 void flushLongRun(Reader& r) {
     MarkupScanner& s = r.scanner;
     if (s.wordLength > kLongRunLimit) {
-        int32_t handed = addTextAndClear(r, s.wordBuffer);
+        int32_t handed = addTextAndClear(r, s.wordBuffer, s.wordLength);
         int32_t left = s.wordLength - handed;
         s.wordLength = static_cast<int16_t>(left > 0 ? left : 0);
         s.wordBuffer[s.wordLength] = '\0';
@@ -211,7 +211,7 @@ void flushLongRun(Reader& r) {
 
 void closeHeading(Reader& r) {
     MarkupScanner& s = r.scanner;
-    addHeading(r, s.wordBuffer);
+    addHeading(r, s.wordBuffer, s.wordLength);
     s.wordLength = 0;
     s.wordBuffer[0] = '\0';
 }
