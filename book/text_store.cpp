@@ -71,19 +71,18 @@ void assembleParagraph(const Book& book, Platform& platform, int16_t p, char* te
         const char* word = dictionary + offset;
         int32_t room = dictionarySize - offset;
         int32_t n;
-        uint64_t marks = 0;
-        if (bytes::kWordAtATime && room >= 8 && length + 8 < kParagraphTextSize) {
-            // Most words are shorter than eight characters: one read finds the end of the
-            // word and one write, which stays inside the buffer, copies it; what it writes
-            // past the word is overwritten by the blank and the words after it.
-            uint64_t chunk = bytes::load8(word);
-            marks = bytes::zeroBytes(chunk);
+        uint32_t marks = 0;
+        if (bytes::kWordAtATime && room >= 16 && length + 16 < kParagraphTextSize) {
+            // Nearly every word is shorter than sixteen characters: one read finds the end
+            // of the word and one write, which stays inside the buffer, copies it; what it
+            // writes past the word is overwritten by the blank and the words after it.
+            marks = bytes::zeroBits16(word);
             if (marks != 0) {
-                bytes::store8(text + length, chunk);
+                bytes::copy16(text + length, word);
             }
         }
         if (marks != 0) {
-            n = bytes::firstMarked(marks);
+            n = bytes::firstBit(marks);
         } else {
             n = wordLength(word, room);
             if (length + n + 1 < kParagraphTextSize) {

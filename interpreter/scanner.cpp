@@ -94,8 +94,16 @@ inline uint64_t markupCharacters(uint64_t chunk) {
 int32_t copyRun(char* out, const char* in, int32_t limit) {
     int32_t n = 0;
     if constexpr (bytes::kWordAtATime) {
-        // Eight at a time, each eight copied whole: what lies past the run is overwritten
-        // by its NUL and the characters after it.
+        // Sixteen at a time, then eight, each copied whole: what lies past the run is
+        // overwritten by its NUL and the characters after it.
+        for (; n + 16 <= limit; n += 16) {
+            bytes::copy16(out + n, in + n);
+            if (uint32_t marks = bytes::oneOfBits16(in + n, '<', '>', '{', '}')) {
+                n += bytes::firstBit(marks);
+                out[n] = '\0';
+                return n;
+            }
+        }
         for (; n + 8 <= limit; n += 8) {
             uint64_t chunk = bytes::load8(in + n);
             bytes::store8(out + n, chunk);
