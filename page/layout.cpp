@@ -54,6 +54,16 @@ int32_t fitWithin(Reader& r, const char* text, int32_t length, int32_t maxChars,
         if (end >= scanned) {
             return 0;
         }
+        // A word is short as a rule: its first characters are looked at one by one.
+        const int32_t near = end + 16 < scanned ? end + 16 : scanned;
+        for (; end < near; ++end) {
+            if (text[end] == ' ') {
+                return end + 1;
+            }
+        }
+        if (end >= scanned) {
+            return 0;
+        }
         const void* blank = std::memchr(text + end, ' ', static_cast<size_t>(scanned - end));
         return blank == nullptr ? 0
                                 : static_cast<int32_t>(static_cast<const char*>(blank) - text) + 1;

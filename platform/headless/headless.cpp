@@ -442,7 +442,8 @@ Handle HeadlessPlatform::createControl(ControlKind kind, int32_t id, const char*
     c.id = id;
     c.value = static_cast<int32_t>(kind);
     c.rect = area;
-    copyText(c.text, text, -1);
+    const auto length = static_cast<int32_t>(text != nullptr ? std::strlen(text) : 0);
+    copyText(c.text, text, length);
     if (failControls || (failKindOnly && kind == failKind) || !windowExists_) {
         return 0;
     }
@@ -477,7 +478,7 @@ Handle HeadlessPlatform::createControl(ControlKind kind, int32_t id, const char*
     ctl.limit = 0;
     ctl.image = 0;
     if (kind != ControlKind::EditField) {
-        copyText(ctl.text, text, -1);
+        copyText(ctl.text, text, length);
     } else {
         ctl.text[0] = '\0';
     }
