@@ -33,6 +33,13 @@ Handle layoutFont(const Reader& r) {
     return r.layout.layoutBold == 1 ? r.window.boldFont : r.window.lightFont;
 }
 
+// recordLayout, asked only while the dump is on (it is off but in the tests that read it).
+inline void dumpLayout(Reader& r, int32_t kind, int16_t item, int32_t id, Rect area, bool shown) {
+    if (r.layoutDump.enabled != 0) {
+        recordLayout(r, kind, item, id, area, shown);
+    }
+}
+
 // A character's width to aim with before the first fit has measured one (1/16 pixel).
 constexpr int32_t kFirstCharWidth16 = 7 * 16;
 
@@ -297,7 +304,7 @@ void placeControl(Reader& r, Handle window, int32_t& x, int16_t& y, int16_t heig
         }
         r.scroll.controlsMoved = 1;
     }
-    recordLayout(r, kind, item, id, Rect{x, y, x + width, y + height}, visible);
+    dumpLayout(r, kind, item, id, Rect{x, y, x + width, y + height}, visible);
 }
 
 // Loads a picture and takes its size; 0 when it cannot be loaded or measured (and then
@@ -335,10 +342,10 @@ int32_t drawPicture(Reader& r, uint16_t resourceId, int32_t clientLeft, int16_t 
     }
     r.platform.drawBitmap(kMainSurface, bitmap, layout.currentX, layout.currentY, size.width,
                           size.height);
-    recordLayout(r, kDumpPicture, item, resourceId,
-                 Rect{layout.currentX, layout.currentY, layout.currentX + size.width,
-                      layout.currentY + size.height},
-                 true);
+    dumpLayout(r, kDumpPicture, item, resourceId,
+               Rect{layout.currentX, layout.currentY, layout.currentX + size.width,
+                    layout.currentY + size.height},
+               true);
     r.platform.deleteBitmap(bitmap);
     return size.width;
 }
@@ -432,7 +439,7 @@ void layOutHeading(Reader& r, const char* text, int32_t length, const Rect& clie
     }
     Rect band{client.left, layout.currentY, client.right, layout.currentY + layout.lineHeight};
     r.platform.drawText(kMainSurface, font, text, n, band, kHeadingFlags);
-    recordLayout(r, kDumpHeading, r.layoutDump.currentItem, 0, band, true);
+    dumpLayout(r, kDumpHeading, r.layoutDump.currentItem, 0, band, true);
     if (r.scroll.pageOrigin == 0) {
         r.platform.invertRect(kMainSurface, band);
     }
@@ -544,11 +551,11 @@ void flushLine(Reader& r) {
                                 Rect{layout.currentX + client.left, layout.currentY,
                                      layout.rightLimit, layout.currentY + layout.lineHeight},
                                 kPieceFlags);
-            recordLayout(r, kDumpText, item.item, 0,
-                         Rect{layout.currentX + client.left, layout.currentY,
-                              layout.currentX + client.left + item.width,
-                              layout.currentY + layout.lineHeight},
-                         true);
+            dumpLayout(r, kDumpText, item.item, 0,
+                       Rect{layout.currentX + client.left, layout.currentY,
+                            layout.currentX + client.left + item.width,
+                            layout.currentY + layout.lineHeight},
+                       true);
             layout.currentX += item.width;
             break;
         case kItemBoldOn:
