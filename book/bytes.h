@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qm::bytes {
 
 constexpr bool kWordAtATime = std::endian::native == std::endian::little;
@@ -111,6 +115,52 @@ inline uint64_t bitsOf(const char* text, int32_t from, int32_t length, char c) {
         bits |= gather(marksOf(text, from + k, length, c)) << k;
     }
     return bits;
+}
+
+// ---- Sixteen at a time --------------------------------------------------------------------
+//
+// The loops that copy words and runs take sixteen characters in one step where the machine
+// has 16-byte registers (SSE2, on every x86-64), and two eights elsewhere. Bit k of a mask
+// stands for p[k]; every sixteen bytes read must lie inside the caller's buffer.
+
+inline void copy16(char* out, const char* in) {
+    std::memcpy(out, in, 16);
+}
+
+// Every 0 among the sixteen bytes at p, one bit each.
+inline uint32_t zeroBits16(const char* p) {
+#if defined(__SSE2__)
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
+#else
+    return static_cast<uint32_t>(gather(exactZeroBytes(load8(p))) |
+                                 gather(exactZeroBytes(load8(p + 8))) << 8);
+#endif
+}
+
+// Every byte among the sixteen at p that is one of a, b, c and d, one bit each.
+inline uint32_t oneOfBits16(const char* p, char a, char b, char c, char d) {
+#if defined(__SSE2__)
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i hits = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(a)), _mm_cmpeq_epi8(v, _mm_set1_epi8(b))),
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(c)), _mm_cmpeq_epi8(v, _mm_set1_epi8(d))));
+    return static_cast<uint32_t>(_mm_movemask_epi8(hits));
+#else
+    auto eight = [&](const char* q) {
+        uint64_t v = load8(q);
+        auto exact = [v](char x) {
+            return exactZeroBytes(v ^ (kOnes * static_cast<unsigned char>(x)));
+        };
+        return gather(exact(a) | exact(b) | exact(c) | exact(d));
+    };
+    return static_cast<uint32_t>(eight(p) | eight(p + 8) << 8);
+#endif
+}
+
+// The index of the first byte a mask of sixteen stands for (the mask is not 0).
+inline int32_t firstBit(uint32_t mask) {
+    return std::countr_zero(mask);
 }
 
 } // namespace qm::bytes

@@ -61,6 +61,42 @@ void assembleParagraph(const Book& book, Platform& platform, int16_t p, char* te
     int32_t assembled = 0; // characters the whole text has so far, dropped words included
     int32_t i = entry.firstWord;
 
+    // Four words at a time while each is found by one read and the four with their blanks
+    // stay within the limit (so that no message is due): the four lengths are found side by
+    // side, and only the places they are copied to wait on one another.
+    if constexpr (bytes::kWordAtATime) {
+        const int32_t lastRead = dictionarySize - 16; // the last offset read sixteen at a time
+        for (; i + 4 <= end && length + 4 * 16 <= kParagraphTextLimit; i += 4) {
+            const uint16_t o0 = words[i];
+            const uint16_t o1 = words[i + 1];
+            const uint16_t o2 = words[i + 2];
+            const uint16_t o3 = words[i + 3];
+            if (o0 > lastRead || o1 > lastRead || o2 > lastRead || o3 > lastRead) {
+                break;
+            }
+            const uint32_t m0 = bytes::zeroBits16(dictionary + o0);
+            const uint32_t m1 = bytes::zeroBits16(dictionary + o1);
+            const uint32_t m2 = bytes::zeroBits16(dictionary + o2);
+            const uint32_t m3 = bytes::zeroBits16(dictionary + o3);
+            if (m0 == 0 || m1 == 0 || m2 == 0 || m3 == 0) {
+                break;
+            }
+            bytes::copy16(text + length, dictionary + o0);
+            length += bytes::firstBit(m0);
+            text[length++] = ' ';
+            bytes::copy16(text + length, dictionary + o1);
+            length += bytes::firstBit(m1);
+            text[length++] = ' ';
+            bytes::copy16(text + length, dictionary + o2);
+            length += bytes::firstBit(m2);
+            text[length++] = ' ';
+            bytes::copy16(text + length, dictionary + o3);
+            length += bytes::firstBit(m3);
+            text[length++] = ' ';
+        }
+        assembled = length;
+    }
+
     // The words while they all fit, each with its blank, into the buffer.
     for (; i < end; ++i) {
         uint16_t offset = words[i];
@@ -71,19 +107,18 @@ void assembleParagraph(const Book& book, Platform& platform, int16_t p, char* te
         const char* word = dictionary + offset;
         int32_t room = dictionarySize - offset;
         int32_t n;
-        uint64_t marks = 0;
-        if (bytes::kWordAtATime && room >= 8 && length + 8 < kParagraphTextSize) {
-            // Most words are shorter than eight characters: one read finds the end of the
-            // word and one write, which stays inside the buffer, copies it; what it writes
-            // past the word is overwritten by the blank and the words after it.
-            uint64_t chunk = bytes::load8(word);
-            marks = bytes::zeroBytes(chunk);
+        uint32_t marks = 0;
+        if (bytes::kWordAtATime && room >= 16 && length + 16 < kParagraphTextSize) {
+            // Nearly every word is shorter than sixteen characters: one read finds the end
+            // of the word and one write, which stays inside the buffer, copies it; what it
+            // writes past the word is overwritten by the blank and the words after it.
+            marks = bytes::zeroBits16(word);
             if (marks != 0) {
-                bytes::store8(text + length, chunk);
+                bytes::copy16(text + length, word);
             }
         }
         if (marks != 0) {
-            n = bytes::firstMarked(marks);
+            n = bytes::firstBit(marks);
         } else {
             n = wordLength(word, room);
             if (length + n + 1 < kParagraphTextSize) {

@@ -136,6 +136,10 @@ inline std::string checkReader(const Reader& r, const HeadlessPlatform& p,
             if (item.text < pool || item.text >= pool + kPageTextPoolSize ||
                 !terminated(item.text, static_cast<size_t>(pool + kPageTextPoolSize - item.text))) {
                 fault(out, where, which + ": text outside the page text pool");
+            } else if (std::strlen(item.text) != static_cast<size_t>(item.length)) {
+                fault(out, where,
+                      which + ": length " + std::to_string(item.length) + " of a text of " +
+                          std::to_string(std::strlen(item.text)));
             }
             break;
         case kItemField:

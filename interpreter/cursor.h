@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "shell/reader.h"
 
@@ -36,19 +37,26 @@ inline void passBlank(Reader& r) {
 // NUL; a longer run is cut) and passes the delimiter. The run ends early at the end of the
 // command. Returns the number of characters stored.
 inline int32_t readRun(Reader& r, char delimiter, char* out, int32_t size) {
+    MarkupScanner& s = r.scanner;
+    const int32_t from = s.argumentCursor;
     int32_t stored = 0;
-    for (;;) {
-        char c = cursorChar(r);
-        if (c == '\0') {
-            break;
+    if (from >= 0 && from < kCommandBufferSize) {
+        int32_t at = from;
+        while (at < kCommandBufferSize && s.commandBuffer[at] != '\0' &&
+               s.commandBuffer[at] != delimiter) {
+            ++at;
         }
-        advanceCursor(r);
-        if (c == delimiter) {
-            break;
+        int32_t run = at - from;
+        stored = run < size - 1 ? run : size - 1;
+        if (stored > 0) {
+            std::memcpy(out, s.commandBuffer + from, static_cast<size_t>(stored));
+        } else {
+            stored = 0;
         }
-        if (stored < size - 1) {
-            out[stored++] = c;
+        if (at < kCommandBufferSize && s.commandBuffer[at] == delimiter && delimiter != '\0') {
+            ++at; // the delimiter is passed
         }
+        s.argumentCursor = static_cast<int16_t>(at);
     }
     out[stored] = '\0';
     return stored;

@@ -23,9 +23,9 @@ namespace {
 void handOverFullBuffer(Reader& r) {
     MarkupScanner& s = r.scanner;
     if (s.headingCapture != 0) {
-        addHeading(r, s.wordBuffer);
+        addHeading(r, s.wordBuffer, s.wordLength);
     } else {
-        addTextAndClear(r, s.wordBuffer);
+        addTextAndClear(r, s.wordBuffer, s.wordLength);
     }
     s.wordLength = 0;
     s.wordBuffer[0] = '\0';
@@ -94,8 +94,16 @@ inline uint64_t markupCharacters(uint64_t chunk) {
 int32_t copyRun(char* out, const char* in, int32_t limit) {
     int32_t n = 0;
     if constexpr (bytes::kWordAtATime) {
-        // Eight at a time, each eight copied whole: what lies past the run is overwritten
-        // by its NUL and the characters after it.
+        // Sixteen at a time, then eight, each copied whole: what lies past the run is
+        // overwritten by its NUL and the characters after it.
+        for (; n + 16 <= limit; n += 16) {
+            bytes::copy16(out + n, in + n);
+            if (uint32_t marks = bytes::oneOfBits16(in + n, '<', '>', '{', '}')) {
+                n += bytes::firstBit(marks);
+                out[n] = '\0';
+                return n;
+            }
+        }
         for (; n + 8 <= limit; n += 8) {
             uint64_t chunk = bytes::load8(in + n);
             bytes::store8(out + n, chunk);
@@ -189,7 +197,7 @@ void startCommand(Reader& r) {
 void flushWords(Reader& r) {
     MarkupScanner& s = r.scanner;
     while (s.wordLength > 0) {
-        int32_t handed = addTextAndClear(r, s.wordBuffer);
+        int32_t handed = addTextAndClear(r, s.wordBuffer, s.wordLength);
         if (handed <= 0) {
             break;
         }
@@ -202,7 +210,7 @@ void flushWords(Reader& r) {
 void flushLongRun(Reader& r) {
     MarkupScanner& s = r.scanner;
     if (s.wordLength > kLongRunLimit) {
-        int32_t handed = addTextAndClear(r, s.wordBuffer);
+        int32_t handed = addTextAndClear(r, s.wordBuffer, s.wordLength);
         int32_t left = s.wordLength - handed;
         s.wordLength = static_cast<int16_t>(left > 0 ? left : 0);
         s.wordBuffer[s.wordLength] = '\0';
@@ -211,7 +219,7 @@ void flushLongRun(Reader& r) {
 
 void closeHeading(Reader& r) {
     MarkupScanner& s = r.scanner;
-    addHeading(r, s.wordBuffer);
+    addHeading(r, s.wordBuffer, s.wordLength);
     s.wordLength = 0;
     s.wordBuffer[0] = '\0';
 }

@@ -18,6 +18,7 @@ PageItem* appendItem(Reader& r, int32_t kind) {
     }
     PageItem& item = list.items[list.count++];
     item.kind = kind;
+    item.length = 0;
     ++list.revision;
     return &item;
 }
@@ -34,6 +35,7 @@ void addPoolText(Reader& r, int32_t kind, const char* text, int32_t n) {
         // The last item's text is the last text in the pool: join by overwriting its NUL.
         std::memcpy(pool.chars + pool.count - 1, text, static_cast<size_t>(n) + 1);
         pool.count = static_cast<int16_t>(pool.count + n);
+        list.items[list.count - 1].length += n;
         ++list.revision;
         return;
     }
@@ -44,17 +46,21 @@ void addPoolText(Reader& r, int32_t kind, const char* text, int32_t n) {
     std::memcpy(pool.chars + pool.count, text, static_cast<size_t>(n) + 1);
     PageItem* item = appendItem(r, kind);
     item->text = pool.chars + pool.count;
+    item->length = n;
     pool.count = static_cast<int16_t>(pool.count + n + 1);
 }
 
-}  // namespace
+} // namespace
 
 void addText(Reader& r, const char* text) {
     addPoolText(r, kItemText, text, static_cast<int32_t>(std::strlen(text)));
 }
 
 int32_t addTextAndClear(Reader& r, char* buffer) {
-    auto length = static_cast<int32_t>(std::strlen(buffer));
+    return addTextAndClear(r, buffer, static_cast<int32_t>(std::strlen(buffer)));
+}
+
+int32_t addTextAndClear(Reader& r, char* buffer, int32_t length) {
     addPoolText(r, kItemText, buffer, length);
     buffer[0] = '\0';
     return length;
@@ -64,11 +70,21 @@ void addHeading(Reader& r, const char* text) {
     addPoolText(r, kItemHeading, text, static_cast<int32_t>(std::strlen(text)));
 }
 
-void addLineBreak(Reader& r) { appendItem(r, kItemLineBreak); }
+void addHeading(Reader& r, const char* text, int32_t length) {
+    addPoolText(r, kItemHeading, text, length);
+}
 
-void addParagraphBreak(Reader& r) { appendItem(r, kItemParagraphBreak); }
+void addLineBreak(Reader& r) {
+    appendItem(r, kItemLineBreak);
+}
 
-void addTab(Reader& r) { appendItem(r, kItemTab); }
+void addParagraphBreak(Reader& r) {
+    appendItem(r, kItemParagraphBreak);
+}
+
+void addTab(Reader& r) {
+    appendItem(r, kItemTab);
+}
 
 void addBoldOn(Reader& r) {
     appendItem(r, kItemBoldOn);
@@ -108,4 +124,4 @@ void addPictureResource(Reader& r, uint16_t resourceId) {
     }
 }
 
-}  // namespace qm
+} // namespace qm

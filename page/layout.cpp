@@ -33,6 +33,13 @@ Handle layoutFont(const Reader& r) {
     return r.layout.layoutBold == 1 ? r.window.boldFont : r.window.lightFont;
 }
 
+// recordLayout, asked only while the dump is on (it is off but in the tests that read it).
+inline void dumpLayout(Reader& r, int32_t kind, int16_t item, int32_t id, Rect area, bool shown) {
+    if (r.layoutDump.enabled != 0) {
+        recordLayout(r, kind, item, id, area, shown);
+    }
+}
+
 // A character's width to aim with before the first fit has measured one (1/16 pixel).
 constexpr int32_t kFirstCharWidth16 = 7 * 16;
 
@@ -51,6 +58,16 @@ int32_t fitWithin(Reader& r, const char* text, int32_t length, int32_t maxChars,
     const int32_t scanned = length < maxChars ? length : maxChars;
     // The end (blank included) of the first piece after `end`, or 0 when there is none.
     auto nextEnd = [&](int32_t end) -> int32_t {
+        if (end >= scanned) {
+            return 0;
+        }
+        // A word is short as a rule: its first characters are looked at one by one.
+        const int32_t near = end + 16 < scanned ? end + 16 : scanned;
+        for (; end < near; ++end) {
+            if (text[end] == ' ') {
+                return end + 1;
+            }
+        }
         if (end >= scanned) {
             return 0;
         }
@@ -144,11 +161,8 @@ int32_t breakWord(Reader& r, const char* text, int32_t length, int32_t maxChars,
     return taken;
 }
 
-// Copies the piece taken into out and gives width and lineHeight its size.
-int32_t takePiece(char* out, const char* text, int32_t taken, Size size, int32_t& lineHeight,
-                  int32_t& width) {
-    std::memcpy(out, text, static_cast<size_t>(taken));
-    out[taken] = '\0';
+// Gives width and lineHeight the size of the piece taken.
+int32_t takeSize(int32_t taken, Size size, int32_t& lineHeight, int32_t& width) {
     if (taken != 0) {
         width = size.width;
         if (size.height > lineHeight) {
@@ -174,10 +188,11 @@ void recordPiece(Reader& r, Rect area, int32_t width) {
                  Rect{left, area.top, left + width, area.bottom}, true);
 }
 
-// fitWithin (or, for brokenWord, breakWord) into out, answered from the pass's records when
-// the last pass fitted the same text in the same room and font.
-int32_t fitPiece(Reader& r, bool brokenWord, char* out, const char* text, int32_t length,
-                 int32_t maxChars, int32_t& lineHeight, int32_t& width, Handle font) {
+// fitWithin (or, for brokenWord, breakWord), answered from the pass's records when the last
+// pass fitted the same text in the same room and font. The piece is the first characters
+// of text that it returns the number of.
+int32_t fitPiece(Reader& r, bool brokenWord, const char* text, int32_t length, int32_t maxChars,
+                 int32_t& lineHeight, int32_t& width, Handle font) {
     LayoutMemo& memo = r.layoutMemo;
     int32_t slot = memo.cursor;
     if (slot < kFitMemoSize) {
@@ -187,7 +202,7 @@ int32_t fitPiece(Reader& r, bool brokenWord, char* out, const char* text, int32_
             f.maxChars == maxChars && f.room == width && f.font == font &&
             f.brokenWord == static_cast<uint8_t>(brokenWord)) {
             ++memo.replayed;
-            return takePiece(out, text, f.taken, f.size, lineHeight, width);
+            return takeSize(f.taken, f.size, lineHeight, width);
         }
     }
     Size size{0, 0};
@@ -213,7 +228,7 @@ int32_t fitPiece(Reader& r, bool brokenWord, char* out, const char* text, int32_
             memo.count = static_cast<int16_t>(slot + 1);
         }
     }
-    return takePiece(out, text, taken, size, lineHeight, width);
+    return takeSize(taken, size, lineHeight, width);
 }
 
 // Ends the line: flushes what is pending and starts the next line `step` lower.
@@ -249,13 +264,12 @@ int32_t poolRoom(const Reader& r) {
     return kLineTextPoolSize - r.pending.poolCount;
 }
 
+// The piece stays where it is in the page text pool until the line is drawn; the line's
+// pool takes its room.
 void appendPendingText(Reader& r, const char* piece, int32_t n, int32_t width) {
     PendingLine& line = r.pending;
     PendingItem& item = appendPending(r, kItemText, static_cast<uint16_t>(n), width);
-    char* copy = line.pool + line.poolCount;
-    std::memcpy(copy, piece, static_cast<size_t>(n));
-    copy[n] = '\0';
-    item.text = copy;
+    item.text = piece;
     line.poolCount = static_cast<int16_t>(line.poolCount + n + 1);
 }
 
@@ -290,7 +304,7 @@ void placeControl(Reader& r, Handle window, int32_t& x, int16_t& y, int16_t heig
         }
         r.scroll.controlsMoved = 1;
     }
-    recordLayout(r, kind, item, id, Rect{x, y, x + width, y + height}, visible);
+    dumpLayout(r, kind, item, id, Rect{x, y, x + width, y + height}, visible);
 }
 
 // Loads a picture and takes its size; 0 when it cannot be loaded or measured (and then
@@ -328,32 +342,31 @@ int32_t drawPicture(Reader& r, uint16_t resourceId, int32_t clientLeft, int16_t 
     }
     r.platform.drawBitmap(kMainSurface, bitmap, layout.currentX, layout.currentY, size.width,
                           size.height);
-    recordLayout(r, kDumpPicture, item, resourceId,
-                 Rect{layout.currentX, layout.currentY, layout.currentX + size.width,
-                      layout.currentY + size.height},
-                 true);
+    dumpLayout(r, kDumpPicture, item, resourceId,
+               Rect{layout.currentX, layout.currentY, layout.currentX + size.width,
+                    layout.currentY + size.height},
+               true);
     r.platform.deleteBitmap(bitmap);
     return size.width;
 }
 
-void layOutText(Reader& r, const char* text, int32_t clientLeft) {
+void layOutText(Reader& r, const char* text, int32_t length, int32_t clientLeft) {
     LayoutState& layout = r.layout;
     const char* cursor = text;
-    auto remaining = static_cast<int32_t>(std::strlen(text));
+    int32_t remaining = length;
     while (remaining > 0) {
         makeRoomOnLine(r);
         Handle font = layoutFont(r);
         int32_t space = layout.rightLimit - layout.currentX - clientLeft;
         int32_t width = space;
-        int32_t n = fitPiece(r, false, r.fitBuffer, cursor, remaining, kFitLimit, layout.lineHeight,
-                             width, font);
+        int32_t n =
+            fitPiece(r, false, cursor, remaining, kFitLimit, layout.lineHeight, width, font);
         if (n == 0) {
             if (layout.currentX != layout.leftMargin) {
                 endLine(r, layout.lineHeight + 1);
                 continue;
             }
-            n = fitPiece(r, true, r.fitBuffer, cursor, remaining, kFitLimit, layout.lineHeight,
-                         width, font);
+            n = fitPiece(r, true, cursor, remaining, kFitLimit, layout.lineHeight, width, font);
         }
         bool drawNow = layout.currentX == layout.leftMargin && n < remaining;
         if (!drawNow && n + 1 > poolRoom(r)) {
@@ -364,22 +377,22 @@ void layOutText(Reader& r, const char* text, int32_t clientLeft) {
             // Alone on its line and still longer than the pool: cut it to what the pool
             // holds; the cut piece is then drawn at once like the first line of a wrap.
             width = space;
-            n = fitPiece(r, false, r.fitBuffer, cursor, remaining, kLineTextPoolSize - 1,
-                         layout.lineHeight, width, font);
+            n = fitPiece(r, false, cursor, remaining, kLineTextPoolSize - 1, layout.lineHeight,
+                         width, font);
             if (n == 0) {
-                n = fitPiece(r, true, r.fitBuffer, cursor, remaining, kLineTextPoolSize - 1,
-                             layout.lineHeight, width, font);
+                n = fitPiece(r, true, cursor, remaining, kLineTextPoolSize - 1, layout.lineHeight,
+                             width, font);
             }
             drawNow = true;
         }
         if (drawNow) {
             Rect area{layout.currentX + clientLeft, layout.currentY, layout.rightLimit,
                       layout.currentY + layout.lineHeight};
-            r.platform.drawText(kMainSurface, font, r.fitBuffer, n, area,
+            r.platform.drawText(kMainSurface, font, cursor, n, area,
                                 static_cast<uint32_t>(layout.alignment) | kPieceFlags);
             recordPiece(r, area, width);
         } else {
-            appendPendingText(r, r.fitBuffer, n, width);
+            appendPendingText(r, cursor, n, width);
         }
         cursor += n;
         remaining -= n;
@@ -415,20 +428,18 @@ void layOutTab(Reader& r) {
     }
 }
 
-void layOutHeading(Reader& r, const char* text, const Rect& client) {
+void layOutHeading(Reader& r, const char* text, int32_t length, const Rect& client) {
     LayoutState& layout = r.layout;
     Handle font = r.window.boldFont;
     int32_t width = layout.rightLimit - client.left;
-    auto length = static_cast<int32_t>(std::strlen(text));
-    int32_t n =
-        fitPiece(r, false, r.fitBuffer, text, length, kFitLimit, layout.lineHeight, width, font);
-    if (n == 0 && text[0] != '\0') {
+    int32_t n = fitPiece(r, false, text, length, kFitLimit, layout.lineHeight, width, font);
+    if (n == 0 && length != 0) {
         // One word wider than the window: show as much of it as fits.
-        n = fitPiece(r, true, r.fitBuffer, text, length, kFitLimit, layout.lineHeight, width, font);
+        n = fitPiece(r, true, text, length, kFitLimit, layout.lineHeight, width, font);
     }
     Rect band{client.left, layout.currentY, client.right, layout.currentY + layout.lineHeight};
-    r.platform.drawText(kMainSurface, font, r.fitBuffer, n, band, kHeadingFlags);
-    recordLayout(r, kDumpHeading, r.layoutDump.currentItem, 0, band, true);
+    r.platform.drawText(kMainSurface, font, text, n, band, kHeadingFlags);
+    dumpLayout(r, kDumpHeading, r.layoutDump.currentItem, 0, band, true);
     if (r.scroll.pageOrigin == 0) {
         r.platform.invertRect(kMainSurface, band);
     }
@@ -496,7 +507,9 @@ int32_t fitText(Reader& r, char* out, const char* text, int32_t& lineHeight, int
     Size size{0, 0};
     int32_t taken =
         fitWithin(r, text, static_cast<int32_t>(std::strlen(text)), kFitLimit, width, font, size);
-    return takePiece(out, text, taken, size, lineHeight, width);
+    std::memcpy(out, text, static_cast<size_t>(taken));
+    out[taken] = '\0';
+    return takeSize(taken, size, lineHeight, width);
 }
 
 void forgetLayout(Reader& r) {
@@ -538,11 +551,11 @@ void flushLine(Reader& r) {
                                 Rect{layout.currentX + client.left, layout.currentY,
                                      layout.rightLimit, layout.currentY + layout.lineHeight},
                                 kPieceFlags);
-            recordLayout(r, kDumpText, item.item, 0,
-                         Rect{layout.currentX + client.left, layout.currentY,
-                              layout.currentX + client.left + item.width,
-                              layout.currentY + layout.lineHeight},
-                         true);
+            dumpLayout(r, kDumpText, item.item, 0,
+                       Rect{layout.currentX + client.left, layout.currentY,
+                            layout.currentX + client.left + item.width,
+                            layout.currentY + layout.lineHeight},
+                       true);
             layout.currentX += item.width;
             break;
         case kItemBoldOn:
@@ -594,7 +607,7 @@ void layOutPage(Reader& r) {
         switch (item.kind) {
         case kItemText:
             if (item.text != nullptr) {
-                layOutText(r, item.text, client.left);
+                layOutText(r, item.text, item.length, client.left);
             }
             break;
         case kItemAlignLeft:
@@ -619,7 +632,7 @@ void layOutPage(Reader& r) {
             break;
         case kItemHeading:
             if (item.text != nullptr) {
-                layOutHeading(r, item.text, client);
+                layOutHeading(r, item.text, item.length, client);
             }
             break;
         case kItemPicture:

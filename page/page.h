@@ -32,6 +32,7 @@ struct PageItem {
     uint16_t value; // Picture: bitmap id; Field, Button: the control's index
     uint8_t staysOnLine;
     const char* text; // Text, Heading: inside the page text pool
+    int32_t length;   // Text, Heading: the text's length
 };
 
 constexpr int32_t kDisplayListSize = 400;
@@ -40,7 +41,7 @@ constexpr int32_t kPageTextPoolSize = 2048;
 struct DisplayList {
     PageItem items[kDisplayListSize];
     int16_t count;
-    uint32_t revision;  // moves on at every change of the items or their texts
+    uint32_t revision; // moves on at every change of the items or their texts
 };
 
 struct PageTextPool {
@@ -51,7 +52,10 @@ struct PageTextPool {
 void addText(Reader& r, const char* text);
 // Adds the buffer's text, empties the buffer and returns the length it had.
 int32_t addTextAndClear(Reader& r, char* buffer);
+// The same for a buffer whose text is known to be `length` characters long.
+int32_t addTextAndClear(Reader& r, char* buffer, int32_t length);
 void addHeading(Reader& r, const char* text);
+void addHeading(Reader& r, const char* text, int32_t length); // text is length long
 void addLineBreak(Reader& r);
 void addParagraphBreak(Reader& r);
 void addTab(Reader& r);
@@ -86,7 +90,7 @@ struct HotwordButton {
     int16_t textLength;
     uint8_t bold;
     Handle bitmap;
-    int16_t picture;  // the picture row a picture button shows; -1 for the others
+    int16_t picture; // the picture row a picture button shows; -1 for the others
     char text[kButtonTextSize];
 };
 
@@ -98,7 +102,7 @@ struct PageControls {
     Handle buttonWindows[kMaxButtons];
     int16_t buttonIds[kMaxButtons]; // the identifier each button was created with
     int16_t buttonCount;
-    int32_t provisionalY;           // where the next control is created before the first layout
+    int32_t provisionalY; // where the next control is created before the first layout
 };
 
 // Each returns the new control's identifier; -1 when the page's table is full.
@@ -162,10 +166,12 @@ struct PendingItem {
     int16_t item; // the display-list item it came from (for the layout dump)
 };
 
+// A text piece on the pending line is drawn from where it lies in the page text pool; the
+// line's pool only counts the room its pieces take (each its characters and a NUL), so that
+// a line ends where a pool of kLineTextPoolSize characters would be full.
 struct PendingLine {
     PendingItem items[kPendingItems];
     int16_t count;
-    char pool[kLineTextPoolSize];
     int16_t poolCount;
 };
 
@@ -245,21 +251,21 @@ struct FitRecord {
     int32_t room;
     Handle font;
     int16_t taken;
-    uint8_t brokenWord;  // a word wider than the line, broken inside
+    uint8_t brokenWord; // a word wider than the line, broken inside
     Size size;
 };
 
 struct LayoutMemo {
     FitRecord fits[kFitMemoSize];
-    int16_t count;        // records kept
-    int16_t cursor;       // the record this pass reads next
-    uint32_t revision;    // the display list's revision the records belong to
-    Handle lightFont;     // and the fonts they were measured in
+    int16_t count;     // records kept
+    int16_t cursor;    // the record this pass reads next
+    uint32_t revision; // the display list's revision the records belong to
+    Handle lightFont;  // and the fonts they were measured in
     Handle boldFont;
-    int32_t charWidth16;  // a running estimate of a character's width (1/16 pixel), where the
-                          // search for a line's end starts; it changes no result
-    uint8_t off;          // every pass fits anew (to compare a replay with a full layout)
-    uint32_t replayed;    // fits taken from the records, and fits measured, since the start
+    int32_t charWidth16; // a running estimate of a character's width (1/16 pixel), where the
+                         // search for a line's end starts; it changes no result
+    uint8_t off;         // every pass fits anew (to compare a replay with a full layout)
+    uint32_t replayed;   // fits taken from the records, and fits measured, since the start
     uint32_t measured;
 };
 

@@ -23,7 +23,6 @@ Reader::Reader(const Book& bookTables, Platform& platformServices)
     layout.currentX = kLeftMargin;
     layout.tabUnit = 10; // until the first rebuild measures the font
     std::memset(&pending, 0, sizeof pending);
-    std::memset(fitBuffer, 0, sizeof fitBuffer);
     std::memset(&layoutMemo, 0, sizeof layoutMemo);
     std::memset(&scroll, 0, sizeof scroll);
     scroll.scrollMaximum = 400;

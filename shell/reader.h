@@ -37,7 +37,6 @@ struct Reader final : WindowEvents {
     PageControls controls;
     LayoutState layout;
     PendingLine pending;
-    char fitBuffer[kFitBufferSize];
     LayoutMemo layoutMemo;
     ScrollState scroll;
     LayoutDump layoutDump;

@@ -1,7 +1,7 @@
-// Paragraph assembly copies most words eight characters at a time. Whatever the words'
-// lengths and places in the dictionary, the text must be the words of the stream with one
-// blank after each, as long as they fit; the message must come after every word that
-// leaves the text longer than 776 characters; and nothing may be written past the buffer.
+// Paragraph assembly copies most words sixteen characters at a time, four words in a step. Whatever
+// the words' lengths and places in the dictionary, the text must be the words of the stream with
+// one blank after each, as long as they fit; the message must come after every word that leaves the
+// text longer than 776 characters; and nothing may be written past the buffer.
 
 #include <gtest/gtest.h>
 

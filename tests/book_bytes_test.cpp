@@ -107,5 +107,37 @@ TEST(BookBytesTest, ZeroBytesMarksTheFirstZeroByte) {
     EXPECT_EQ(bytes::zeroBytes(bytes::load8("abcdefgh")), 0u);
 }
 
+TEST(BookBytesTest, SixteenAtATimeMasksAgreeWithTheCharacters) {
+    // The markup characters, their neighbours in one bit ('<' and '>' differ in 0x02, '{'
+    // and '}' in 0x06), NUL, and bytes of 128 and above.
+    const char alphabet[] = {'<', '>', '{', '}', '\0', '=', ';', 'y', '\x7f', '\xbc', '\xff', 'a'};
+    std::mt19937 random(17u);
+    for (int t = 0; t < 4000; ++t) {
+        auto block = std::make_unique<char[]>(16); // a read past it is caught by the sanitizer
+        for (int k = 0; k < 16; ++k) {
+            block[static_cast<size_t>(k)] = alphabet[random() % sizeof alphabet];
+        }
+        uint32_t zeros = 0;
+        uint32_t markup = 0;
+        for (int k = 0; k < 16; ++k) {
+            char ch = block[static_cast<size_t>(k)];
+            zeros |= (ch == '\0' ? 1u : 0u) << k;
+            markup |= (ch == '<' || ch == '>' || ch == '{' || ch == '}' ? 1u : 0u) << k;
+        }
+        ASSERT_EQ(bytes::zeroBits16(block.get()), zeros) << t;
+        ASSERT_EQ(bytes::oneOfBits16(block.get(), '<', '>', '{', '}'), markup) << t;
+        if (zeros != 0) {
+            int first = 0;
+            while (block[static_cast<size_t>(first)] != '\0') {
+                ++first;
+            }
+            ASSERT_EQ(bytes::firstBit(zeros), first);
+        }
+        char copy[16];
+        bytes::copy16(copy, block.get());
+        ASSERT_EQ(std::memcmp(copy, block.get(), 16), 0);
+    }
+}
+
 } // namespace
 } // namespace qm

@@ -38,6 +38,7 @@ TEST_F(PageItems, ConsecutiveTextsOfOneKindJoin) {
     addText(r, "ef");
     ASSERT_EQ(r.displayList.count, 1);
     EXPECT_STREQ(item(0).text, "ab cd ef");
+    EXPECT_EQ(item(0).length, 8); // the layout takes the joined text's length from here
     EXPECT_EQ(r.textPool.count, 9);
 
     addBoldOn(r);
@@ -45,6 +46,7 @@ TEST_F(PageItems, ConsecutiveTextsOfOneKindJoin) {
     ASSERT_EQ(r.displayList.count, 3);
     EXPECT_EQ(item(1).kind, kItemBoldOn);
     EXPECT_STREQ(item(2).text, "gh");
+    EXPECT_EQ(item(2).length, 2);
     EXPECT_EQ(r.textPool.count, 12);
     EXPECT_EQ(r.buildBold, 1);
 }
@@ -57,7 +59,13 @@ TEST_F(PageItems, HeadingsJoinHeadingsButNotText) {
     ASSERT_EQ(r.displayList.count, 2);
     EXPECT_EQ(item(0).kind, kItemHeading);
     EXPECT_STREQ(item(0).text, "Title");
+    EXPECT_EQ(item(0).length, 5);
     EXPECT_EQ(item(1).kind, kItemText);
+    EXPECT_EQ(item(1).length, 1);
+    // A break has no text of its own, whatever the slot held on the page before.
+    r.displayList.items[2].length = 99;
+    addLineBreak(r);
+    EXPECT_EQ(item(2).length, 0);
 }
 
 TEST_F(PageItems, TextAndClearEmptiesTheBuffer) {
@@ -65,6 +73,11 @@ TEST_F(PageItems, TextAndClearEmptiesTheBuffer) {
     EXPECT_EQ(addTextAndClear(*reader, buffer), 5);
     EXPECT_EQ(buffer[0], '\0');
     EXPECT_STREQ(item(0).text, "word ");
+    char more[16] = "two";
+    EXPECT_EQ(addTextAndClear(*reader, more, 3), 3); // a length the caller knows
+    EXPECT_EQ(more[0], '\0');
+    EXPECT_STREQ(item(0).text, "word two");
+    EXPECT_EQ(item(0).length, 8);
 }
 
 TEST_F(PageItems, PoolOverflowLeavesThePageAsItWas) {

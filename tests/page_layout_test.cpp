@@ -385,7 +385,7 @@ TEST_F(PageLayout, ItemsOfNoKnownKindAreSkipped) {
         r.displayList.items[r.displayList.count++].kind = kind;
     }
     // A control item that names no control of the page.
-    r.displayList.items[r.displayList.count] = PageItem{kItemButton, 42, 0, nullptr};
+    r.displayList.items[r.displayList.count] = PageItem{kItemButton, 42, 0, nullptr, 0};
     r.displayList.count++;
     addText(r, "cd");
     passWith(kRightLimit);

@@ -57,25 +57,25 @@ bool intersects(const Rect& a, const Rect& b) {
 
 const char* callKindName(CallKind kind) {
     static const char* const names[] = {
-        "MessageBox",     "Confirm",          "CreateMainWindow", "ShowMainWindow",
-        "Invalidate",     "Update",           "PostScroll",       "PostClose",
-        "PostQuit",       "BeginPaint",       "EndPaint",         "CreateFont",
-        "DeleteFont",     "DrawText",         "InvertRect",       "LoadBitmap",
-        "DeleteBitmap",   "DrawBitmap",       "CreateControl",    "DestroyControl",
-        "ShowControl",    "MoveControl",      "FocusControl",     "EnableControl",
-        "SetEditLimit",   "SetCheck",         "SetButtonImage",   "SetScrollInfo",
-        "ScrollWindow",   "SetTimer",         "KillTimer",        "PlaySound",
-        "StopSound",      "Speak",            "StopSpeaking",      "OpenStateFile",    "ReadStateFile",    "WriteStateFile",
-        "CloseStateFile", "RaiseRunningCopy", "ResizeMainWindow", "SetImageScale",
-        "ClickControl",   "ShowFocusRing",    "ReadSettings",     "WriteSettings",
+        "MessageBox",       "Confirm",        "CreateMainWindow", "ShowMainWindow",
+        "Invalidate",       "Update",         "PostScroll",       "PostClose",
+        "PostQuit",         "BeginPaint",     "EndPaint",         "CreateFont",
+        "DeleteFont",       "DrawText",       "InvertRect",       "LoadBitmap",
+        "DeleteBitmap",     "DrawBitmap",     "CreateControl",    "DestroyControl",
+        "ShowControl",      "MoveControl",    "FocusControl",     "EnableControl",
+        "SetEditLimit",     "SetCheck",       "SetButtonImage",   "SetScrollInfo",
+        "ScrollWindow",     "SetTimer",       "KillTimer",        "PlaySound",
+        "StopSound",        "Speak",          "StopSpeaking",     "OpenStateFile",
+        "ReadStateFile",    "WriteStateFile", "CloseStateFile",   "RaiseRunningCopy",
+        "ResizeMainWindow", "SetImageScale",  "ClickControl",     "ShowFocusRing",
+        "ReadSettings",     "WriteSettings",
     };
     auto index = static_cast<size_t>(kind);
     return index < sizeof names / sizeof names[0] ? names[index] : "?";
 }
 
 HeadlessPlatform::HeadlessPlatform()
-    : log_(new Call[kLogCapacity]),
-      controls_(new HeadlessControl[kMaxControls]),
+    : log_(new Call[kLogCapacity]), controls_(new HeadlessControl[kMaxControls]),
       utterances_(new char[static_cast<size_t>(kSpeechLogCapacity) * kSpeechTextSize]) {
     // Room for any record the reader writes, so that writing the file allocates nothing.
     fileData_.reserve(kFileReserve);
@@ -442,7 +442,8 @@ Handle HeadlessPlatform::createControl(ControlKind kind, int32_t id, const char*
     c.id = id;
     c.value = static_cast<int32_t>(kind);
     c.rect = area;
-    copyText(c.text, text, -1);
+    const auto length = static_cast<int32_t>(text != nullptr ? std::strlen(text) : 0);
+    copyText(c.text, text, length);
     if (failControls || (failKindOnly && kind == failKind) || !windowExists_) {
         return 0;
     }
@@ -465,16 +466,21 @@ Handle HeadlessPlatform::createControl(ControlKind kind, int32_t id, const char*
     } else {
         ++controlCount_;
     }
+    // Every field is set anew; the text only up to its NUL (it is only ever read that far).
     HeadlessControl& ctl = controls_[slot];
-    std::memset(&ctl, 0, sizeof ctl);
     ctl.alive = true;
     ctl.kind = kind;
     ctl.id = id;
     ctl.rect = area;
     ctl.visible = true;
     ctl.enabled = true;
+    ctl.checked = false;
+    ctl.limit = 0;
+    ctl.image = 0;
     if (kind != ControlKind::EditField) {
-        copyText(ctl.text, text, -1);
+        copyText(ctl.text, text, length);
+    } else {
+        ctl.text[0] = '\0';
     }
     c.handle = slot + 1;
     return slot + 1;
