@@ -9,6 +9,7 @@
 
 #include "book/book.h"
 #include "tools/bookc/compiler.h"
+#include "tools/bookc/preview_text.h"
 
 #include "platform/headless/headless.h"
 
@@ -145,22 +146,7 @@ class PreviewSession {
     std::string title_; // of the page on show
 };
 
-// The title line of the page that the rebuild composes from the reader's state now: "page
-// P", "page 6 inventory", "page 7 hints", "page P no-text" or "screen NAME", then " aside"
-// on a side trip.
-std::string composedTitle(const qm::Reader& reader);
-
-// The page on show as text: its title line, then the display list, hotwords, Next and
-// Prev, the sounds, story changes and messages since the platform's log call
-// `firstCall`, the story changes measured against `before`.
-std::string describePage(const CompiledBook& book, const qm::Reader& reader,
-                         const qm::HeadlessPlatform& platform, int32_t firstCall,
-                         const qm::StoryState& before, const std::string& title);
-
 // The whole `bookc page`: a fresh session, the options, and the page.
 std::string previewPage(const CompiledBook& book, const PreviewOptions& options);
-
-// A summary of a compiled book, for `bookc check`.
-std::string describeBook(const CompiledBook& book);
 
 } // namespace bookc

@@ -7,7 +7,8 @@
 //
 //   common.js    this file
 //   draw.js      the canvases: fonts and text, pictures, painting, the page's text
-//   controls.js  the page's controls, their targets, the keyboard and the focus
+//   controls.js  the page's controls, their targets and the focus
+//   keys.js      the keyboard: key codes, Ctrl+R, the window's keys to the core
 //   menu.js      the drop-down menu
 //   scroll.js    the scroll bar, the wheel and touch
 //   sound.js     Web Audio

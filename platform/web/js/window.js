@@ -126,7 +126,7 @@ QM.window = (function () {
     };
     QM.theme.showChoice();
     fit();
-    QM.controls.attachKeys();
+    QM.keys.attachKeys();
     QM.scroll.attachPointer(client, body);
     return { width: clientWidth, height: clientHeight };
   }
