@@ -199,7 +199,7 @@ void SdlPlatform::startPendingSound() {
     resources::Blob blob = resources::wave(upperCase(playing_.c_str()).c_str());
     SDL_LockAudioDevice(audioDevice_);
     ducked_ = speech_ && speech_->speaking();
-    sound_->start(blob.data, blob.size);
+    sound_->start(blob.data, blob.size, true); // read-only data of the program
     SDL_UnlockAudioDevice(audioDevice_);
 }
 

@@ -3,7 +3,11 @@
 
 #include "platform/sdl/sound_stream.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace qm::sdl {
@@ -15,6 +19,18 @@ constexpr int kMaxPaddingChunks = 4;
 
 int frameBytes(SDL_AudioFormat format, int channels) {
     return SDL_AUDIO_BITSIZE(format) / 8 * std::max(channels, 1);
+}
+
+// Gives back the memory pages that lie wholly within a file's bytes: the embedded files are
+// read-only data of the program, read again from it if they are touched again, so a sound
+// that has been played leaves nothing of itself in the resident set.
+void releasePages(const uint8_t* data, int32_t size) {
+    static const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    auto from = (reinterpret_cast<uintptr_t>(data) + page - 1) / page * page;
+    auto to = (reinterpret_cast<uintptr_t>(data) + static_cast<uintptr_t>(size)) / page * page;
+    if (to > from) {
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+    }
 }
 
 } // namespace
@@ -30,6 +46,11 @@ SoundStream::~SoundStream() {
 }
 
 void SoundStream::close() {
+    if (data_ != nullptr && releaseData_) {
+        releasePages(data_, size_);
+    }
+    data_ = nullptr;
+    size_ = 0;
     if (opus_ != nullptr) {
         op_free(opus_);
         opus_ = nullptr;
@@ -55,11 +76,14 @@ void SoundStream::stop() {
     framesPlayed_ = 0;
 }
 
-bool SoundStream::start(const uint8_t* data, int32_t size) {
+bool SoundStream::start(const uint8_t* data, int32_t size, bool releaseData) {
     stop();
     if (data == nullptr || size < 4) {
         return false;
     }
+    data_ = data;
+    size_ = size;
+    releaseData_ = releaseData;
     SDL_zero(source_);
     if (std::memcmp(data, "OggS", 4) == 0) {
         int error = 0;

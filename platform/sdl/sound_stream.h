@@ -37,7 +37,11 @@ class SoundStream {
     // one Opus stream) is decoded at kOpusRate; WAVE is what SDL's WAVE loader reads (held
     // whole: only the builds without an Opus encoder carry it). False, and silence, when
     // the file cannot be read. Reads only the file's headers: cheap enough for any thread.
-    bool start(const uint8_t* data, int32_t size);
+    // With releaseData (for the program's own read-only embedded files only), the memory
+    // pages that lie wholly within the file are given back to the system when the sound
+    // ends or is stopped (madvise MADV_DONTNEED): they are read again from the program
+    // when next touched, and a sound played leaves nothing in the resident set.
+    bool start(const uint8_t* data, int32_t size, bool releaseData = false);
     // Silence from the next fill on.
     void stop();
     // Writes the next `length` bytes of the sound in the device's format into out, at full
@@ -56,6 +60,9 @@ class SoundStream {
     void close();
     void fillPlain(uint8_t* out, int length);
 
+    const uint8_t* data_ = nullptr; // the file playing
+    int32_t size_ = 0;
+    bool releaseData_ = false;
     SDL_AudioSpec device_;
     int deviceFrameBytes_;
     OggOpusFile* opus_ = nullptr;
