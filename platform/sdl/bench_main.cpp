@@ -11,7 +11,7 @@
 //  - With --memory-test: every page shown, then 10,000 random page turns and every page
 //    again; fails unless the highest resident set stays under 28 MB and the resident set
 //    at the end is within 1% of the one after the first pass. With --sound the pages' sounds
-//    play as well, on SDL's dummy driver (a measure, not part of the test: see the README).
+//    play as well, on SDL's dummy driver (ctest runs it both ways).
 //  - With --sound-stall [--sound]: for the clicks whose page asks for a sound, the time from
 //    the click to the main thread free for the next input.
 
