@@ -1,5 +1,6 @@
 // The SDL backend's links to the system: the sounds, the saved-state file with its
-// lock, and the socket over which a second copy finds the running one.
+// lock, the socket over which a second copy finds the running one, and the system's facts
+// (its tick count and version).
 
 #include <fcntl.h>
 #include <poll.h>
@@ -7,6 +8,8 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/utsname.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -525,6 +528,37 @@ bool SdlPlatform::raiseRunningCopy(const char* className) {
     }
     ::close(fd);
     return raised;
+}
+
+// ---- The system -----------------------------------------------------------------------------
+
+uint32_t SdlPlatform::tickCount() {
+    // The time since the system started, suspended time included, as the random
+    // generator's first seed expects: not the time since this program started.
+    timespec now{};
+    if (clock_gettime(CLOCK_BOOTTIME, &now) != 0) {
+        return SDL_GetTicks();
+    }
+    uint64_t ms =
+        static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+    return static_cast<uint32_t>(ms); // wraps after 49.7 days, as a tick count does
+}
+
+void SdlPlatform::osVersion(int32_t* major, int32_t* minor) {
+    int32_t a = 0;
+    int32_t b = 0;
+    struct utsname name;
+    if (uname(&name) == 0) {
+        if (std::sscanf(name.release, "%d.%d", &a, &b) < 2) {
+            b = 0;
+        }
+    }
+    if (major != nullptr) {
+        *major = a;
+    }
+    if (minor != nullptr) {
+        *minor = b;
+    }
 }
 
 } // namespace qm
