@@ -1,3 +1,8 @@
+// The headless platform, which records every call the core makes for the tests: the call
+// log, messages, the main window and its posted events, painting and text, controls and
+// scrolling. Bitmaps are in headless_bitmaps.cpp, timers, sound, speech and the saved-state
+// file in headless_system.cpp, the window's other services in headless_window.cpp.
+
 #include "platform/headless/headless.h"
 
 #include <algorithm>
@@ -6,48 +11,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/headless/headless_text.h"
+
 namespace qm {
+
+using headless::copyText;
 
 namespace {
 
 constexpr int32_t kMaxPaintDepth = 8; // a paint that keeps asking for paints is cut off here
-
-// Copies n characters in pieces of 16 (the last piece may overlap the one before), and
-// shorter texts in two overlapping pieces: a few moves for the short texts of the log,
-// where a string instruction would take longer to start than to copy.
-void copyShort(char* out, const char* text, size_t n) {
-    if (n >= 16) {
-        for (size_t i = 0; i + 16 < n; i += 16) {
-            std::memcpy(out + i, text + i, 16);
-        }
-        std::memcpy(out + n - 16, text + n - 16, 16);
-    } else if (n >= 8) {
-        std::memcpy(out, text, 8);
-        std::memcpy(out + n - 8, text + n - 8, 8);
-    } else if (n >= 4) {
-        std::memcpy(out, text, 4);
-        std::memcpy(out + n - 4, text + n - 4, 4);
-    } else {
-        for (size_t i = 0; i < n; ++i) {
-            out[i] = text[i];
-        }
-    }
-}
-
-void copyText(char* out, const char* text, int32_t length) {
-    if (text == nullptr) {
-        out[0] = '\0';
-        return;
-    }
-    if (length < 0) {
-        length = static_cast<int32_t>(std::strlen(text));
-    }
-    if (length > kCallTextSize - 1) {
-        length = kCallTextSize - 1;
-    }
-    copyShort(out, text, static_cast<size_t>(length));
-    out[length] = '\0';
-}
 
 bool intersects(const Rect& a, const Rect& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
@@ -308,102 +280,6 @@ void HeadlessPlatform::invertRect(Surface surface, Rect area) {
     c.rect = area;
 }
 
-// ---- Bitmaps ------------------------------------------------------------------------------
-
-void HeadlessPlatform::setBitmapCatalog(const BitmapResource* list, int32_t count) {
-    catalog_ = list;
-    catalogCount_ = count;
-    if (!catalogIndex_) {
-        catalogIndex_.reset(new int32_t[kCatalogIndexSize]);
-    }
-    std::fill(catalogIndex_.get(), catalogIndex_.get() + kCatalogIndexSize, -1);
-    for (int32_t i = count - 1; i >= 0; --i) { // the first entry of an identifier counts
-        catalogIndex_[list[i].id] = i;
-    }
-}
-
-const BitmapResource* HeadlessPlatform::catalogEntry(uint16_t resourceId) const {
-    if (catalogCount_ <= 0 || !catalogIndex_) {
-        return nullptr;
-    }
-    int32_t index = catalogIndex_[resourceId];
-    return index >= 0 ? &catalog_[index] : nullptr;
-}
-
-Handle HeadlessPlatform::loadBitmap(uint16_t resourceId) {
-    Call& c = record(CallKind::LoadBitmap);
-    c.id = resourceId;
-    if (catalogEntry(resourceId) == nullptr) {
-        return 0;
-    }
-    // Handles are not reused until the table is full (so that a double delete is caught);
-    // then the dead slots are used again.
-    int32_t slot = bitmapCount_;
-    if (slot >= kMaxBitmaps) {
-        slot = -1;
-        for (int32_t i = 0; i < kMaxBitmaps; ++i) {
-            int32_t k = (bitmapReuse_ + i) % kMaxBitmaps;
-            if (!bitmapAlive_[k]) {
-                slot = k;
-                break;
-            }
-        }
-        if (slot < 0) {
-            return 0;
-        }
-        bitmapReuse_ = (slot + 1) % kMaxBitmaps;
-    } else {
-        ++bitmapCount_;
-    }
-    bitmapIds_[slot] = resourceId;
-    bitmapAlive_[slot] = true;
-    c.handle = slot + 1;
-    return slot + 1;
-}
-
-bool HeadlessPlatform::bitmapSize(Handle bitmap, Size* size) {
-    if (bitmap <= 0 || bitmap > bitmapCount_ || !bitmapAlive_[bitmap - 1]) {
-        return false;
-    }
-    const BitmapResource* entry = catalogEntry(bitmapIds_[bitmap - 1]);
-    if (entry == nullptr) {
-        return false;
-    }
-    *size = Size{entry->width, entry->height};
-    return true;
-}
-
-void HeadlessPlatform::drawBitmap(Surface surface, Handle bitmap, int32_t x, int32_t y,
-                                  int32_t width, int32_t height) {
-    Call& c = record(CallKind::DrawBitmap);
-    c.surface = surface;
-    c.handle = bitmap;
-    c.id = (bitmap > 0 && bitmap <= bitmapCount_) ? bitmapIds_[bitmap - 1] : 0;
-    c.rect = Rect{x, y, x + width, y + height};
-}
-
-void HeadlessPlatform::deleteBitmap(Handle bitmap) {
-    Call& c = record(CallKind::DeleteBitmap);
-    c.handle = bitmap;
-    if (bitmap <= 0 || bitmap > bitmapCount_) {
-        return;
-    }
-    c.id = bitmapIds_[bitmap - 1];
-    if (!bitmapAlive_[bitmap - 1]) {
-        ++doubleDeletes_;
-        return;
-    }
-    bitmapAlive_[bitmap - 1] = false;
-}
-
-int32_t HeadlessPlatform::aliveBitmaps() const {
-    int32_t n = 0;
-    for (int32_t i = 0; i < bitmapCount_; ++i) {
-        n += bitmapAlive_[i] ? 1 : 0;
-    }
-    return n;
-}
-
 // ---- Controls -----------------------------------------------------------------------------
 
 HeadlessControl* HeadlessPlatform::liveControl(Handle handle) {
@@ -646,214 +522,6 @@ void HeadlessPlatform::dragThumb(int32_t position) {
     if (events_ != nullptr && windowExists_) {
         events_->onVScroll(kScrollThumbTrack);
     }
-}
-
-// ---- Timers and sound ---------------------------------------------------------------------
-
-void HeadlessPlatform::setTimer(int32_t id, int32_t milliseconds) {
-    Call& c = record(CallKind::SetTimer);
-    c.id = id;
-    c.value = milliseconds;
-    Timer* slot = nullptr;
-    for (Timer& t : timers_) {
-        if (t.active && t.id == id) {
-            slot = &t;
-            break;
-        }
-    }
-    if (slot == nullptr) {
-        for (Timer& t : timers_) {
-            if (!t.active) {
-                slot = &t;
-                break;
-            }
-        }
-    }
-    if (slot == nullptr) {
-        return;
-    }
-    uint32_t period = milliseconds < 1 ? 1u : static_cast<uint32_t>(milliseconds);
-    *slot = Timer{id, period, now_ + period, true};
-}
-
-void HeadlessPlatform::killTimer(int32_t id) {
-    Call& c = record(CallKind::KillTimer);
-    c.id = id;
-    for (Timer& t : timers_) {
-        if (t.active && t.id == id) {
-            t.active = false;
-        }
-    }
-}
-
-bool HeadlessPlatform::timerActive(int32_t id) const {
-    for (const Timer& t : timers_) {
-        if (t.active && t.id == id) {
-            return true;
-        }
-    }
-    return false;
-}
-
-void HeadlessPlatform::advanceTime(uint32_t milliseconds) {
-    uint32_t end = now_ + milliseconds;
-    for (;;) {
-        Timer* next = nullptr;
-        for (Timer& t : timers_) {
-            if (t.active && t.due <= end && (next == nullptr || t.due < next->due)) {
-                next = &t;
-            }
-        }
-        if (next == nullptr) {
-            break;
-        }
-        now_ = next->due;
-        next->due += next->period; // a timer repeats until it is killed
-        if (events_ != nullptr && windowExists_) {
-            events_->onTimer(next->id);
-        }
-        dispatchPosted();
-    }
-    now_ = end;
-}
-
-void HeadlessPlatform::playSound(const char* resourceName) {
-    Call& c = record(CallKind::PlaySound);
-    copyText(c.text, resourceName, -1);
-    copyText(playing_, resourceName, -1);
-}
-
-void HeadlessPlatform::stopSound() {
-    record(CallKind::StopSound);
-    playing_[0] = '\0';
-}
-
-// ---- Speech -------------------------------------------------------------------------------
-
-void HeadlessPlatform::speak(const char* text, bool interrupt) {
-    Call& c = record(CallKind::Speak);
-    copyText(c.text, text, -1);
-    c.value = interrupt ? 1 : 0;
-    if (utteranceCount_ == kSpeechLogCapacity) {
-        // Full: the oldest goes, so that the newest are always kept.
-        std::memmove(utterances_.get(), utterances_.get() + kSpeechTextSize,
-                     static_cast<size_t>(kSpeechLogCapacity - 1) * kSpeechTextSize);
-        std::memmove(utteranceInterrupt_, utteranceInterrupt_ + 1, kSpeechLogCapacity - 1);
-        --utteranceCount_;
-    }
-    char* kept = utterances_.get() + static_cast<size_t>(utteranceCount_) * kSpeechTextSize;
-    size_t n = std::strlen(text);
-    if (n > static_cast<size_t>(kSpeechTextSize - 1)) {
-        n = kSpeechTextSize - 1;
-    }
-    std::memcpy(kept, text, n);
-    kept[n] = '\0';
-    utteranceInterrupt_[utteranceCount_] = interrupt;
-    ++utteranceCount_;
-    speaking_ = speechServicePresent && n > 0;
-}
-
-void HeadlessPlatform::stopSpeaking() {
-    record(CallKind::StopSpeaking);
-    speaking_ = false;
-}
-
-const char* HeadlessPlatform::utterance(int32_t index) const {
-    if (index < 0 || index >= utteranceCount_) {
-        return "";
-    }
-    return utterances_.get() + static_cast<size_t>(index) * kSpeechTextSize;
-}
-
-bool HeadlessPlatform::utteranceInterrupts(int32_t index) const {
-    return index >= 0 && index < utteranceCount_ && utteranceInterrupt_[index];
-}
-
-// ---- Saved-state file ---------------------------------------------------------------------
-
-void HeadlessPlatform::setStateFile(const uint8_t* data, int32_t size) {
-    fileData_.assign(data, data + (size > 0 ? size : 0));
-    fileExists_ = true;
-}
-
-void HeadlessPlatform::removeStateFile() {
-    fileExists_ = false;
-    fileData_.clear();
-    fileHidden_ = false;
-}
-
-bool HeadlessPlatform::stateFileExists(const char* name) {
-    (void)name;
-    return fileExists_;
-}
-
-bool HeadlessPlatform::openStateFile(const char* name, bool createNew) {
-    Call& c = record(CallKind::OpenStateFile);
-    copyText(c.text, name, -1);
-    c.value = createNew ? 1 : 0;
-    if (stateFileHeldElsewhere || fileOpen_ || (createNew && fileExists_) ||
-        (!createNew && !fileExists_)) {
-        return false;
-    }
-    if (createNew) {
-        fileExists_ = true;
-        fileHidden_ = true;
-        fileData_.clear();
-    }
-    fileOpen_ = true;
-    return true;
-}
-
-int32_t HeadlessPlatform::readStateFile(uint8_t* buffer, int32_t size) {
-    Call& c = record(CallKind::ReadStateFile);
-    if (!fileOpen_ || size <= 0) {
-        return 0;
-    }
-    int32_t n = stateFileSize() < size ? stateFileSize() : size;
-    if (n > 0) {
-        std::memcpy(buffer, fileData_.data(), static_cast<size_t>(n));
-    }
-    c.value = n;
-    return n;
-}
-
-bool HeadlessPlatform::writeStateFile(const uint8_t* data, int32_t size) {
-    Call& c = record(CallKind::WriteStateFile);
-    c.value = size;
-    stateError_[0] = '\0';
-    if (!fileOpen_ || size < 0) {
-        std::snprintf(stateError_, sizeof stateError_, "%s", "the file is not open");
-        return false;
-    }
-    if (stateWriteFailure != nullptr) {
-        std::snprintf(stateError_, sizeof stateError_, "%s", stateWriteFailure);
-        return false;
-    }
-    // At offset 0: a shorter file grows, a longer one keeps its further bytes.
-    if (static_cast<size_t>(size) > fileData_.size()) {
-        fileData_.resize(static_cast<size_t>(size));
-    }
-    if (size > 0) {
-        std::memcpy(fileData_.data(), data, static_cast<size_t>(size));
-    }
-    return true;
-}
-
-void HeadlessPlatform::closeStateFile() {
-    record(CallKind::CloseStateFile);
-    fileOpen_ = false;
-}
-
-bool HeadlessPlatform::raiseRunningCopy(const char* className) {
-    Call& c = record(CallKind::RaiseRunningCopy);
-    copyText(c.text, className, -1);
-    c.value = runningCopy ? 1 : 0;
-    return runningCopy;
-}
-
-void HeadlessPlatform::osVersion(int32_t* major, int32_t* minor) {
-    *major = osMajor;
-    *minor = osMinor;
 }
 
 } // namespace qm

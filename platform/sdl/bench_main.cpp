@@ -11,7 +11,9 @@
 //  - With --memory-test: every page shown, then 10,000 random page turns and every page
 //    again; fails unless the highest resident set stays under 28 MB and the resident set
 //    at the end is within 1% of the one after the first pass. With --sound the pages' sounds
-//    play as well, on SDL's dummy driver (a measure, not part of the test: see the README).
+//    play as well, on SDL's dummy driver (ctest runs it both ways).
+//  - With --sound-stall [--sound]: for the clicks whose page asks for a sound, the time from
+//    the click to the main thread free for the next input.
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -338,13 +340,74 @@ int memoryTest(qm::SdlPlatform& platform, qm::Reader& r) {
     std::printf("After %ld random page turns and every page again: %ld kB (%+.2f%%)\n",
                 kMemoryTurns, atEnd, change);
     std::printf("Highest resident set: %ld kB (limit %ld kB)\n", peak, kPeakLimitKb);
-    std::printf("Sounds kept for replay: %zu, %zu kB (cap %zu kB)%s\n",
-                platform.soundCache().count(), platform.soundCache().bytes() / 1024,
-                platform.soundCache().cap() / 1024, platform.audioOpen() ? "" : "; no audio");
+    std::printf("Sound: %s\n", platform.audioOpen() ? "on, decoded as it plays" : "off");
     bool ok =
         peak > 0 && peak < kPeakLimitKb && afterFirstPass > 0 && change <= 1.0 && change >= -1.0;
     std::printf("Memory test: %s\n", ok ? "passed" : "FAILED");
     return ok ? 0 : 1;
+}
+
+// ---- The main thread's stall when a sound starts ---------------------------------------------
+
+// For every page, a click on its first hotword with sound on (SDL's dummy driver): the time
+// from the click to the moment the main thread is free for the next input (the page
+// presented and its sound started). The clicks whose page starts a sound are reported, the
+// slowest first, beside the same clicks with sound off: the difference is what starting a
+// sound costs the main thread.
+int soundStall(qm::SdlPlatform& platform, qm::Reader& r) {
+    struct Click {
+        int16_t from = 0;
+        int16_t to = 0;
+        std::string sound;
+        double ms = 0;
+    };
+    std::vector<Click> withSound;
+    for (int16_t p = 1; p <= r.book.text.paragraphCount; ++p) {
+        if (!qm::paragraphHasText(r.book, p)) {
+            continue;
+        }
+        qm::GoToParagraph(r, p, qm::kGoStory);
+        platform.pumpUntilPresented(1000);
+        platform.killTimer(qm::kOpeningTimerId);
+        r.state.pendingScreen = qm::kScreenNone;
+        int32_t x = 0;
+        int32_t y = 0;
+        if (!hotwordCentre(platform, &x, &y)) {
+            continue;
+        }
+        platform.stopSound();
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.clicks = 1;
+        e.button.x = x;
+        e.button.y = y;
+        SDL_PushEvent(&e);
+        e.type = SDL_MOUSEBUTTONUP;
+        SDL_PushEvent(&e);
+        int64_t start = nowNs();
+        platform.pumpUntilPresented(1000);
+        double ms = static_cast<double>(nowNs() - start) / 1e6;
+        if (platform.playingSound()[0] != '\0') {
+            withSound.push_back(Click{p, r.state.currentParagraph, platform.playingSound(), ms});
+        }
+        platform.killTimer(qm::kOpeningTimerId);
+        r.state.pendingScreen = qm::kScreenNone;
+    }
+    std::sort(withSound.begin(), withSound.end(),
+              [](const Click& a, const Click& b) { return a.ms > b.ms; });
+    std::vector<double> times;
+    for (const Click& c : withSound) {
+        times.push_back(c.ms);
+    }
+    std::printf("Click to the next input handled, on the %zu clicks that start a sound%s\n",
+                withSound.size(), platform.audioOpen() ? "" : " (no audio device)");
+    std::printf("  median %7.2f ms   max %7.2f ms\n", median(times), maximum(times));
+    for (size_t i = 0; i < withSound.size() && i < 5; ++i) {
+        std::printf("  %d to %d, %-18s %7.2f ms\n", withSound[i].from, withSound[i].to,
+                    withSound[i].sound.c_str(), withSound[i].ms);
+    }
+    return 0;
 }
 
 } // namespace
@@ -355,6 +418,7 @@ int main(int argc, char** argv) {
     long turns = 0;
     bool memory = false;
     bool sound = false;
+    bool stall = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--startup-child") == 0) {
             return startupChild();
@@ -369,9 +433,11 @@ int main(int argc, char** argv) {
             memory = true;
         } else if (std::strcmp(argv[i], "--sound") == 0) {
             sound = true;
+        } else if (std::strcmp(argv[i], "--sound-stall") == 0) {
+            stall = true;
         } else {
             std::fprintf(stderr, "usage: quillmoor_sdl_bench [--runs N] [--rounds R] | --turns T | "
-                                 "--memory-test [--sound]\n");
+                                 "--memory-test [--sound] | --sound-stall [--sound]\n");
             return 2;
         }
     }
@@ -381,8 +447,8 @@ int main(int argc, char** argv) {
     options.memoryStateFile = true;
     options.singleInstance = false;
     if (sound) {
-        // The pages' sounds play too (on SDL's dummy driver), so that the sounds kept for
-        // replay and SDL's queue count in the memory measured.
+        // The pages' sounds play too (on SDL's dummy driver), so that their decoding counts
+        // in the memory measured.
         options.audio = true;
         options.audioDriver = "dummy";
     }
@@ -400,6 +466,9 @@ int main(int argc, char** argv) {
     platform.killTimer(qm::kOpeningTimerId);
     r.state.pendingScreen = qm::kScreenNone;
     platform.pump();
+    if (stall) {
+        return soundStall(platform, r);
+    }
     if (memory) {
         return memoryTest(platform, r);
     }

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdint>
 
 #include "platform/control_look.h"
@@ -30,10 +31,13 @@ constexpr uint32_t kCaretBlinkMs = 530;
 enum UserEventCode : int32_t {
     kEventScroll = 1, // value: the scroll request
     kEventClose = 2,
-    kEventTimer = 3, // value: timer id; data2: its generation
-    kEventRaise = 4, // a second copy asked this one to come to the front
+    kEventTimer = 3,  // value: timer id; data2: its generation
+    kEventRaise = 4,  // a second copy asked this one to come to the front
     kEventSpeech = 5, // an utterance started or ended: the sound's ducking follows
 };
+
+// The user event type, registered once per process at set-up; the timer thread reads it.
+extern std::atomic<uint32_t> gUserEvent;
 
 inline SDL_Rect toSdl(const Rect& r) {
     return SDL_Rect{r.left, r.top, r.right - r.left, r.bottom - r.top};

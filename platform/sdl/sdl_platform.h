@@ -27,7 +27,7 @@
 #include "platform/sdl/sdl_damage.h"
 #include "platform/sdl/sdl_input_method.h"
 #include "platform/sdl/sdl_speech.h"
-#include "platform/sdl/sound_cache.h"
+#include "platform/sdl/sound_stream.h"
 
 namespace qm {
 
@@ -155,8 +155,10 @@ class SdlPlatform final : public Platform {
     bool soundDucked() const { return ducked_; } // the sound plays about 12 dB down
     // Ends the connection to the speech service (its thread too); speech is silent after.
     void closeSpeech() { speech_.reset(); }
-    uint32_t queuedAudioBytes() const; // what the sound device has still to play
-    const sdl::SoundCache& soundCache() const { return converted_; }
+    // Whether a sound is being played (not yet at its end, not stopped), and the sample
+    // frames of it given to the device so far; false and 0 without a device.
+    bool soundPlaying() const;
+    int64_t soundFramesPlayed() const;
     const SDL_AudioSpec& audioSpec() const { return audioSpec_; } // the device's, once open
     bool menuOpen() const { return menu_.open; }
     // Whether the input method for Compose sequences in the answer fields has been opened.
@@ -311,11 +313,11 @@ class SdlPlatform final : public Platform {
     bool openFonts();
     void openAudio();
     void startPendingSound();
-    // Queues what is left of the sound on show at full volume, or about 12 dB down while
-    // speech is heard.
+    void stopStream(); // silence from the device's next buffer on
+    // The sound device's callback: the sound's next samples, decoded as it plays.
+    static void audioCallback(void* userdata, Uint8* stream, int length);
+    // The sound plays at full volume, or about 12 dB down while speech is heard.
     void followSpeech();
-    // Queues queuedSound_ from byte `from` on, at the volume the ducking gives.
-    void queueSamples(size_t from);
     TTF_Font* pageFont(int32_t pixels, bool bold);
 
     // Events.
@@ -597,14 +599,11 @@ class SdlPlatform final : public Platform {
     SDL_AudioSpec audioSpec_{};
     bool audioTried_ = false;
     bool audioStarted_ = false;
-    // The sounds converted to the device's format, kept for replay within
-    // kSoundCacheBytes, the least recently used freed first; the one playing (queuedSound_,
-    // always the most recently used) is never freed.
-    static constexpr size_t kSoundCacheBytes = 2u << 20;
-    sdl::SoundCache converted_{kSoundCacheBytes};
-    const std::vector<uint8_t>* queuedSound_ = nullptr; // the samples last queued whole
-    bool ducked_ = false;                               // they play about 12 dB down
-    std::vector<uint8_t> duckBuffer_;
+    // The sound playing, decoded in the device's callback from the embedded file. It and
+    // ducked_ are changed only under the device's lock (SDL_LockAudioDevice), which SDL
+    // holds while it runs the callback; made when the device opens.
+    std::unique_ptr<sdl::SoundStream> sound_;
+    bool ducked_ = false; // the sound plays about 12 dB down
     std::unique_ptr<sdl::SpeechClient> speech_;
     std::string playing_;
     bool soundPending_ = false;

@@ -1,5 +1,6 @@
-// The SDL backend's links to the system: the WAVE sounds, the saved-state file with its
-// lock, and the socket over which a second copy finds the running one.
+// The SDL backend's links to the system: the sounds, the saved-state file with its
+// lock, the socket over which a second copy finds the running one, and the system's facts
+// (its tick count and version).
 
 #include <fcntl.h>
 #include <poll.h>
@@ -7,6 +8,8 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/utsname.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,8 +19,8 @@
 #include <cstring>
 
 #include "platform/sdl/sdl_internal.h"
-#include "platform/sdl/sound_decode.h"
 #include "platform/sdl/sdl_platform.h"
+#include "platform/sdl/sound_stream.h"
 #include "resources/resources.h"
 
 namespace qm {
@@ -102,6 +105,16 @@ int createLocked(const char* name) {
 
 // ---- Sound ------------------------------------------------------------------------------------
 
+void SdlPlatform::audioCallback(void* userdata, Uint8* stream, int length) {
+    // SDL holds the device's lock while it calls this.
+    auto* self = static_cast<SdlPlatform*>(userdata);
+    if (self->sound_) {
+        self->sound_->fill(stream, length, self->ducked_);
+    } else {
+        SDL_memset(stream, self->audioSpec_.silence, static_cast<size_t>(length));
+    }
+}
+
 void SdlPlatform::openAudio() {
     if (audioTried_) {
         return;
@@ -114,53 +127,86 @@ void SdlPlatform::openAudio() {
         return; // no audio: the reader reads in silence
     }
     audioStarted_ = true;
-    // The rate the Opus sounds are decoded at, so that they need no resampling: only their
-    // samples are held while they are made ready.
+    // The rate the Opus sounds are decoded at, so that they need no resampling.
     SDL_AudioSpec want{};
     want.freq = sdl::kOpusRate;
     want.format = AUDIO_S16SYS;
     want.channels = 1;
     want.samples = 1024;
+    want.callback = &SdlPlatform::audioCallback;
+    want.userdata = this;
     audioDevice_ =
         SDL_OpenAudioDevice(nullptr, 0, &want, &audioSpec_,
                             SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE |
                                 SDL_AUDIO_ALLOW_FORMAT_CHANGE);
     if (audioDevice_ != 0) {
+        // The device starts paused: its callback does not run before it is unpaused.
+        sound_ = std::make_unique<sdl::SoundStream>(audioSpec_);
         SDL_PauseAudioDevice(audioDevice_, 0);
     }
 }
 
 void SdlPlatform::playSound(const char* resourceName) {
     // The request is taken now and the sound starts once the page it belongs to is on
-    // the screen: opening the device and converting a sound never delay a page.
+    // the screen: opening the device never delays a page.
     playing_ = resourceName != nullptr ? resourceName : "";
     soundPending_ = true;
-    queuedSound_ = nullptr;
+    stopStream(); // a new cue cuts the old one at once
+}
+
+void SdlPlatform::stopStream() {
     if (audioDevice_ != 0) {
-        SDL_ClearQueuedAudio(audioDevice_); // a new cue cuts the old one at once
+        SDL_LockAudioDevice(audioDevice_);
+        sound_->stop();
+        SDL_UnlockAudioDevice(audioDevice_);
     }
 }
 
-uint32_t SdlPlatform::queuedAudioBytes() const {
-    return audioDevice_ != 0 ? SDL_GetQueuedAudioSize(audioDevice_) : 0;
+bool SdlPlatform::soundPlaying() const {
+    if (audioDevice_ == 0) {
+        return false;
+    }
+    SDL_LockAudioDevice(audioDevice_);
+    bool playing = sound_->playing();
+    SDL_UnlockAudioDevice(audioDevice_);
+    return playing;
+}
+
+int64_t SdlPlatform::soundFramesPlayed() const {
+    if (audioDevice_ == 0) {
+        return 0;
+    }
+    SDL_LockAudioDevice(audioDevice_);
+    int64_t frames = sound_->framesPlayed();
+    SDL_UnlockAudioDevice(audioDevice_);
+    return frames;
 }
 
 void SdlPlatform::stopSound() {
     playing_.clear();
     soundPending_ = false;
-    queuedSound_ = nullptr;
-    if (audioDevice_ != 0) {
-        SDL_ClearQueuedAudio(audioDevice_);
+    stopStream();
+}
+
+void SdlPlatform::startPendingSound() {
+    if (!soundPending_) {
+        return;
     }
+    soundPending_ = false;
+    openAudio();
+    if (audioDevice_ == 0 || playing_.empty()) {
+        return;
+    }
+    // Only the file's headers are read here; the callback decodes the rest as it plays.
+    // A sound that is missing or unreadable is silence.
+    resources::Blob blob = resources::wave(upperCase(playing_.c_str()).c_str());
+    SDL_LockAudioDevice(audioDevice_);
+    ducked_ = speech_ && speech_->speaking();
+    sound_->start(blob.data, blob.size, true); // read-only data of the program
+    SDL_UnlockAudioDevice(audioDevice_);
 }
 
 // ---- Speech -----------------------------------------------------------------------------
-
-namespace {
-
-constexpr int kDuckedVolume = SDL_MIX_MAXVOLUME / 4; // about 12 dB down
-
-} // namespace
 
 void SdlPlatform::speak(const char* text, bool interrupt) {
     if (!speech_) {
@@ -189,64 +235,14 @@ void SdlPlatform::followSpeech() {
     if (duck == ducked_) {
         return;
     }
+    // The callback reads the flag under the device's lock: the next buffer follows it.
+    if (audioDevice_ != 0) {
+        SDL_LockAudioDevice(audioDevice_);
+    }
     ducked_ = duck;
-    if (audioDevice_ == 0 || queuedSound_ == nullptr) {
-        return;
+    if (audioDevice_ != 0) {
+        SDL_UnlockAudioDevice(audioDevice_);
     }
-    uint32_t left = SDL_GetQueuedAudioSize(audioDevice_);
-    if (left == 0 || left > queuedSound_->size()) {
-        return;
-    }
-    SDL_ClearQueuedAudio(audioDevice_);
-    queueSamples(queuedSound_->size() - left);
-}
-
-void SdlPlatform::queueSamples(size_t from) {
-    const std::vector<uint8_t>& samples = *queuedSound_;
-    size_t frame = static_cast<size_t>(SDL_AUDIO_BITSIZE(audioSpec_.format) / 8) *
-                   (audioSpec_.channels > 0 ? audioSpec_.channels : 1);
-    from -= from % (frame > 0 ? frame : 1);
-    if (from >= samples.size()) {
-        return;
-    }
-    auto length = static_cast<uint32_t>(samples.size() - from);
-    if (!ducked_) {
-        SDL_QueueAudio(audioDevice_, samples.data() + from, length);
-        return;
-    }
-    duckBuffer_.assign(length, static_cast<uint8_t>(audioSpec_.silence));
-    if (SDL_AUDIO_ISSIGNED(audioSpec_.format) || SDL_AUDIO_ISFLOAT(audioSpec_.format)) {
-        std::fill(duckBuffer_.begin(), duckBuffer_.end(), 0);
-    }
-    SDL_MixAudioFormat(duckBuffer_.data(), samples.data() + from, audioSpec_.format, length,
-                       kDuckedVolume);
-    SDL_QueueAudio(audioDevice_, duckBuffer_.data(), length);
-}
-
-void SdlPlatform::startPendingSound() {
-    if (!soundPending_) {
-        return;
-    }
-    soundPending_ = false;
-    openAudio();
-    if (audioDevice_ == 0 || playing_.empty()) {
-        return;
-    }
-    std::string key = upperCase(playing_.c_str());
-    const std::vector<uint8_t>* found = converted_.find(key);
-    if (found == nullptr) {
-        // Decoded, and converted to the device's format where it is not the sound's.
-        std::vector<uint8_t> samples;
-        resources::Blob blob = resources::wave(key.c_str());
-        sdl::decodeSoundAs(blob.data, blob.size, audioSpec_, &samples);
-        // A sound that is missing or unreadable is remembered as silence. The one just
-        // converted is the most recently used, so the cache never frees it while it plays.
-        found = converted_.put(key, std::move(samples));
-    }
-    SDL_ClearQueuedAudio(audioDevice_);
-    queuedSound_ = found;
-    ducked_ = speech_ && speech_->speaking();
-    queueSamples(0);
 }
 
 // ---- The saved-state file -----------------------------------------------------------------
@@ -532,6 +528,37 @@ bool SdlPlatform::raiseRunningCopy(const char* className) {
     }
     ::close(fd);
     return raised;
+}
+
+// ---- The system -----------------------------------------------------------------------------
+
+uint32_t SdlPlatform::tickCount() {
+    // The time since the system started, suspended time included, as the random
+    // generator's first seed expects: not the time since this program started.
+    timespec now{};
+    if (clock_gettime(CLOCK_BOOTTIME, &now) != 0) {
+        return SDL_GetTicks();
+    }
+    uint64_t ms =
+        static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+    return static_cast<uint32_t>(ms); // wraps after 49.7 days, as a tick count does
+}
+
+void SdlPlatform::osVersion(int32_t* major, int32_t* minor) {
+    int32_t a = 0;
+    int32_t b = 0;
+    struct utsname name;
+    if (uname(&name) == 0) {
+        if (std::sscanf(name.release, "%d.%d", &a, &b) < 2) {
+            b = 0;
+        }
+    }
+    if (major != nullptr) {
+        *major = a;
+    }
+    if (minor != nullptr) {
+        *minor = b;
+    }
 }
 
 } // namespace qm

@@ -20,7 +20,7 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
-#include "platform/sdl/sound_decode.h"
+#include "platform/sdl/sound_stream.h"
 #include "resources/resources.h"
 
 namespace qm::resources {
@@ -109,17 +109,73 @@ TEST(Resources, EveryBitmapFileIsEmbeddedWithItsPixelsAndSize) {
     EXPECT_EQ(bitmap(1).data, nullptr);
 }
 
-// A sound file decoded as the backend decodes it for a device of `rate` Hz, taking mono
-// floats; empty when it cannot be decoded.
-std::vector<float> monoAt(const uint8_t* data, size_t size, int rate) {
+// A sound file played through a SoundStream for a device of `device`'s format, `piece`
+// bytes at a time (ducked or not), to its end; false when it cannot be played.
+bool playWhole(const uint8_t* data, size_t size, SDL_AudioSpec device, std::vector<uint8_t>* out,
+               int piece = 4096, bool ducked = false) {
+    device.silence = device.format == AUDIO_U8 ? 0x80 : 0;
+    device.size = 4096;
+    sdl::SoundStream stream(device);
+    out->clear();
+    if (!stream.start(data, static_cast<int32_t>(size))) {
+        return false;
+    }
+    std::vector<uint8_t> buffer(static_cast<size_t>(piece));
+    while (stream.playing()) {
+        stream.fill(buffer.data(), piece, ducked);
+        out->insert(out->end(), buffer.begin(), buffer.end());
+    }
+    size_t frame = SDL_AUDIO_BITSIZE(device.format) / 8 * device.channels;
+    out->resize(static_cast<size_t>(stream.framesPlayed()) * frame);
+    return true;
+}
+
+SDL_AudioSpec deviceSpec(int rate, SDL_AudioFormat format, int channels) {
     SDL_AudioSpec device{};
     device.freq = rate;
-    device.format = AUDIO_F32SYS;
-    device.channels = 1;
+    device.format = format;
+    device.channels = static_cast<Uint8>(channels);
+    return device;
+}
+
+// A sound file played as the backend plays it for a device of `rate` Hz, taking mono
+// floats; empty when it cannot be played.
+std::vector<float> monoAt(const uint8_t* data, size_t size, int rate) {
     std::vector<uint8_t> bytes;
-    if (!sdl::decodeSoundAs(data, static_cast<int32_t>(size), device, &bytes)) {
+    if (!playWhole(data, size, deviceSpec(rate, AUDIO_F32SYS, 1), &bytes)) {
         return {};
     }
+    std::vector<float> out(bytes.size() / sizeof(float));
+    std::memcpy(out.data(), bytes.data(), out.size() * sizeof(float));
+    return out;
+}
+
+// A WAVE file loaded and converted whole by SDL (SDL_AudioCVT) to mono floats at `rate` Hz;
+// empty when it cannot be.
+std::vector<float> waveMonoAt(const std::vector<uint8_t>& file, int rate) {
+    SDL_AudioSpec source{};
+    uint8_t* samples = nullptr;
+    uint32_t length = 0;
+    if (SDL_LoadWAV_RW(SDL_RWFromConstMem(file.data(), static_cast<int>(file.size())), 1, &source,
+                       &samples, &length) == nullptr) {
+        return {};
+    }
+    SDL_AudioCVT cvt;
+    std::vector<uint8_t> bytes;
+    if (SDL_BuildAudioCVT(&cvt, source.format, source.channels, source.freq, AUDIO_F32SYS, 1,
+                          rate) >= 0) {
+        bytes.resize(static_cast<size_t>(length) * static_cast<size_t>(cvt.len_mult));
+        std::memcpy(bytes.data(), samples, length);
+        cvt.buf = bytes.data();
+        cvt.len = static_cast<int>(length);
+        if (cvt.needed == 0) {
+            cvt.len_cvt = cvt.len;
+        } else if (SDL_ConvertAudio(&cvt) != 0) {
+            cvt.len_cvt = 0;
+        }
+        bytes.resize(static_cast<size_t>(cvt.len_cvt));
+    }
+    SDL_FreeWAV(samples);
     std::vector<float> out(bytes.size() / sizeof(float));
     std::memcpy(out.data(), bytes.data(), out.size() * sizeof(float));
     return out;
@@ -135,10 +191,9 @@ double levelDb(const std::vector<float>& v, size_t from, size_t to) {
     return 10.0 * std::log10(std::max(sum / n, 1e-12));
 }
 
-// How an embedded Opus sound may differ from its WAVE source, decoded and played at the
-// source's rate: its length, its RMS level over the whole sound, and the level of every
-// 100 ms that is louder than kQuietDb (so that the same sound is heard at the same
-// moments, not only as loud on the whole).
+// How an embedded Opus sound may differ from its WAVE source, both at 48 kHz: its length, its RMS
+// level over the whole sound, and the level of every 100 ms that is louder than kQuietDb (so that
+// the same sound is heard at the same moments, not only as loud on the whole).
 constexpr double kLengthToleranceS = 0.002;
 constexpr double kLevelToleranceDb = 0.2;
 constexpr double kQuietDb = -40.0;
@@ -160,22 +215,33 @@ TEST(Resources, EveryWaveFileIsEmbeddedByName) {
                 // Carried as Opus: as long and as loud as the WAVE file, stretch by stretch.
                 std::vector<uint8_t> bytes = readFile(entry.path());
                 SDL_AudioSpec source{};
-                SDL_AudioSpec carried{};
-                std::vector<uint8_t> sourceSamples;
-                std::vector<uint8_t> carriedSamples;
-                ASSERT_TRUE(sdl::decodeSound(bytes.data(), static_cast<int32_t>(bytes.size()),
-                                             &source, &sourceSamples))
+                uint8_t* sourceSamples = nullptr;
+                uint32_t sourceBytes = 0;
+                ASSERT_NE(
+                    SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())),
+                                   1, &source, &sourceSamples, &sourceBytes),
+                    nullptr)
                     << name;
-                ASSERT_TRUE(sdl::decodeSound(blob.data, blob.size, &carried, &carriedSamples))
+                SDL_FreeWAV(sourceSamples);
+                // Opus decodes at 48 kHz, 16-bit: for such a device nothing is converted.
+                std::vector<uint8_t> carried;
+                ASSERT_TRUE(playWhole(blob.data, static_cast<size_t>(blob.size),
+                                      deviceSpec(sdl::kOpusRate, AUDIO_S16SYS, source.channels),
+                                      &carried))
                     << name;
-                EXPECT_EQ(carried.freq, sdl::kOpusRate) << name;
-                EXPECT_EQ(carried.format, AUDIO_S16SYS) << name;
-                EXPECT_EQ(carried.channels, source.channels) << name;
-                std::vector<float> wave = monoAt(bytes.data(), bytes.size(), source.freq);
+                EXPECT_NEAR(
+                    static_cast<double>(carried.size()) / 2 / source.channels / sdl::kOpusRate,
+                    static_cast<double>(sourceBytes) / (SDL_AUDIO_BITSIZE(source.format) / 8) /
+                        source.channels / source.freq,
+                    kLengthToleranceS)
+                    << name;
+                // Both at 48 kHz, the rate the device is asked for: the WAVE file as SDL
+                // converts it, the Opus file as the program plays it.
+                std::vector<float> wave = waveMonoAt(bytes, sdl::kOpusRate);
                 std::vector<float> opus =
-                    monoAt(blob.data, static_cast<size_t>(blob.size), source.freq);
+                    monoAt(blob.data, static_cast<size_t>(blob.size), sdl::kOpusRate);
                 ASSERT_FALSE(wave.empty()) << name;
-                double rate = source.freq;
+                double rate = sdl::kOpusRate;
                 double lengthS = static_cast<double>(wave.size()) / rate;
                 double lengthDiffS =
                     (static_cast<double>(opus.size()) - static_cast<double>(wave.size())) / rate;
@@ -219,44 +285,115 @@ TEST(Resources, EveryWaveFileIsEmbeddedByName) {
     EXPECT_EQ(waveName(waveCount()), nullptr);
 }
 
-// A damaged Opus file is never played as noise: a page whose checksum fails is a hole, and
-// the sound is refused; one cut short plays what is left of it, never more.
+// A damaged Opus file is never played as noise: one that cannot be read is refused; a page
+// whose checksum fails is a hole, and the sound ends there; one cut short plays what is
+// left of it, never more. What is played is the undamaged sound's start, exactly.
 TEST(Resources, ADamagedOpusSoundIsRefusedOrCutShort) {
     Blob blob = wave("THEME_OPENING");
     if (blob.data == nullptr || std::memcmp(blob.data, "OggS", 4) != 0) {
         GTEST_SKIP() << "the sounds are not carried as Opus in this build";
     }
+    SDL_AudioSpec device = deviceSpec(sdl::kOpusRate, AUDIO_S16SYS, 1);
     std::vector<uint8_t> whole(blob.data, blob.data + blob.size);
-    SDL_AudioSpec spec{};
     std::vector<uint8_t> full;
-    ASSERT_TRUE(sdl::decodeSound(whole.data(), blob.size, &spec, &full));
-    std::vector<uint8_t> flipped = whole;
-    flipped[flipped.size() / 2] ^= 0x40;
+    ASSERT_TRUE(playWhole(whole.data(), whole.size(), device, &full));
     std::vector<uint8_t> junk = {'O', 'g', 'g', 'S'};
     junk.resize(4096, 0x41);
-    std::vector<uint8_t> headersOnly(whole.begin(), whole.begin() + 200);
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
     };
     const Case refused[] = {
-        {"a byte changed in the middle", flipped},
         {"Ogg's tag and junk", junk},
-        {"the first 200 bytes", headersOnly},
+        {"the first 200 bytes", std::vector<uint8_t>(whole.begin(), whole.begin() + 200)},
         {"the tag alone", std::vector<uint8_t>(whole.begin(), whole.begin() + 4)},
     };
     for (const Case& c : refused) {
         std::vector<uint8_t> samples(10, 1);
-        EXPECT_FALSE(
-            sdl::decodeSound(c.bytes.data(), static_cast<int32_t>(c.bytes.size()), &spec, &samples))
-            << c.what;
+        EXPECT_FALSE(playWhole(c.bytes.data(), c.bytes.size(), device, &samples)) << c.what;
         EXPECT_TRUE(samples.empty()) << c.what;
     }
-    std::vector<uint8_t> half(whole.begin(), whole.begin() + blob.size / 2);
-    std::vector<uint8_t> samples;
-    ASSERT_TRUE(sdl::decodeSound(half.data(), static_cast<int32_t>(half.size()), &spec, &samples));
-    EXPECT_GT(samples.size(), full.size() / 4);
-    EXPECT_LT(samples.size(), full.size() * 3 / 4);
+    std::vector<uint8_t> flipped = whole;
+    flipped[flipped.size() / 2] ^= 0x40;
+    const Case cut[] = {
+        {"a byte changed in the middle", flipped},
+        {"the first half", std::vector<uint8_t>(whole.begin(), whole.begin() + blob.size / 2)},
+    };
+    for (const Case& c : cut) {
+        std::vector<uint8_t> samples;
+        ASSERT_TRUE(playWhole(c.bytes.data(), c.bytes.size(), device, &samples)) << c.what;
+        EXPECT_GT(samples.size(), full.size() / 4) << c.what;
+        EXPECT_LT(samples.size(), full.size() * 3 / 4) << c.what;
+        EXPECT_TRUE(std::equal(samples.begin(), samples.end(), full.begin())) << c.what;
+    }
+}
+
+// The stream gives the same samples whatever the pieces the device asks for, converted or
+// not; ducked, every sample is a quarter of the full one (about 12 dB down); a WAVE file
+// plays as SDL's own loader and converter make it.
+TEST(Resources, ASoundStreamsTheSameInAnyPieces) {
+    Blob blob = wave("THEME_OPENING");
+    if (blob.data == nullptr) {
+        GTEST_SKIP() << "the sounds are not in this build";
+    }
+    const SDL_AudioSpec devices[] = {
+        deviceSpec(sdl::kOpusRate, AUDIO_S16SYS, 1), // Opus as it is decoded
+        deviceSpec(44100, AUDIO_S16SYS, 2),          // resampled, made stereo
+        deviceSpec(22050, AUDIO_U8, 1),
+    };
+    for (const SDL_AudioSpec& device : devices) {
+        std::vector<uint8_t> reference;
+        ASSERT_TRUE(playWhole(blob.data, static_cast<size_t>(blob.size), device, &reference, 4096));
+        ASSERT_GT(reference.size(), 48000u) << device.freq;
+        for (int piece : {256, 4000, 16384}) {
+            std::vector<uint8_t> other;
+            int frame = SDL_AUDIO_BITSIZE(device.format) / 8 * device.channels;
+            ASSERT_TRUE(playWhole(blob.data, static_cast<size_t>(blob.size), device, &other,
+                                  piece - piece % frame));
+            EXPECT_EQ(other.size(), reference.size()) << device.freq << " in " << piece;
+            EXPECT_TRUE(other == reference) << device.freq << " in " << piece;
+        }
+    }
+    std::vector<uint8_t> full;
+    std::vector<uint8_t> ducked;
+    SDL_AudioSpec device = devices[0];
+    ASSERT_TRUE(playWhole(blob.data, static_cast<size_t>(blob.size), device, &full));
+    ASSERT_TRUE(playWhole(blob.data, static_cast<size_t>(blob.size), device, &ducked, 4096, true));
+    ASSERT_EQ(ducked.size(), full.size());
+    std::vector<int16_t> a(full.size() / 2);
+    std::vector<int16_t> b(ducked.size() / 2);
+    std::memcpy(a.data(), full.data(), full.size());
+    std::memcpy(b.data(), ducked.data(), ducked.size());
+    size_t wrong = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        wrong += b[i] != static_cast<int16_t>(a[i] * sdl::kDuckedVolume / SDL_MIX_MAXVOLUME);
+    }
+    EXPECT_EQ(wrong, 0u);
+
+    // A WAVE file: as SDL loads it and converts it whole.
+    fs::path path = fs::path(QM_SOURCE_DIR) / "resources/sounds/wav/JACKDAW_CALL.wav";
+    std::vector<uint8_t> bytes = readFile(path);
+    ASSERT_FALSE(bytes.empty()) << path;
+    SDL_AudioSpec source{};
+    uint8_t* samples = nullptr;
+    uint32_t length = 0;
+    ASSERT_NE(SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1,
+                             &source, &samples, &length),
+              nullptr);
+    SDL_AudioCVT cvt;
+    ASSERT_GE(SDL_BuildAudioCVT(&cvt, source.format, source.channels, source.freq, device.format,
+                                device.channels, device.freq),
+              0);
+    std::vector<uint8_t> converted(static_cast<size_t>(length) * cvt.len_mult);
+    std::memcpy(converted.data(), samples, length);
+    SDL_FreeWAV(samples);
+    cvt.buf = converted.data();
+    cvt.len = static_cast<int>(length);
+    ASSERT_EQ(SDL_ConvertAudio(&cvt), 0);
+    converted.resize(static_cast<size_t>(cvt.len_cvt));
+    std::vector<uint8_t> streamed;
+    ASSERT_TRUE(playWhole(bytes.data(), bytes.size(), device, &streamed));
+    EXPECT_NEAR(static_cast<double>(streamed.size()), static_cast<double>(converted.size()), 64);
 }
 
 // The code points of a UTF-8 text (bytes that are not UTF-8 are skipped).

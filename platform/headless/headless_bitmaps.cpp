@@ -1,0 +1,106 @@
+// The headless platform's bitmaps: the catalogue of picture resources, and bitmaps loaded,
+// measured, drawn and deleted, each call recorded.
+
+#include <algorithm>
+
+#include "platform/headless/headless.h"
+
+namespace qm {
+
+// ---- Bitmaps ------------------------------------------------------------------------------
+
+void HeadlessPlatform::setBitmapCatalog(const BitmapResource* list, int32_t count) {
+    catalog_ = list;
+    catalogCount_ = count;
+    if (!catalogIndex_) {
+        catalogIndex_.reset(new int32_t[kCatalogIndexSize]);
+    }
+    std::fill(catalogIndex_.get(), catalogIndex_.get() + kCatalogIndexSize, -1);
+    for (int32_t i = count - 1; i >= 0; --i) { // the first entry of an identifier counts
+        catalogIndex_[list[i].id] = i;
+    }
+}
+
+const BitmapResource* HeadlessPlatform::catalogEntry(uint16_t resourceId) const {
+    if (catalogCount_ <= 0 || !catalogIndex_) {
+        return nullptr;
+    }
+    int32_t index = catalogIndex_[resourceId];
+    return index >= 0 ? &catalog_[index] : nullptr;
+}
+
+Handle HeadlessPlatform::loadBitmap(uint16_t resourceId) {
+    Call& c = record(CallKind::LoadBitmap);
+    c.id = resourceId;
+    if (catalogEntry(resourceId) == nullptr) {
+        return 0;
+    }
+    // Handles are not reused until the table is full (so that a double delete is caught);
+    // then the dead slots are used again.
+    int32_t slot = bitmapCount_;
+    if (slot >= kMaxBitmaps) {
+        slot = -1;
+        for (int32_t i = 0; i < kMaxBitmaps; ++i) {
+            int32_t k = (bitmapReuse_ + i) % kMaxBitmaps;
+            if (!bitmapAlive_[k]) {
+                slot = k;
+                break;
+            }
+        }
+        if (slot < 0) {
+            return 0;
+        }
+        bitmapReuse_ = (slot + 1) % kMaxBitmaps;
+    } else {
+        ++bitmapCount_;
+    }
+    bitmapIds_[slot] = resourceId;
+    bitmapAlive_[slot] = true;
+    c.handle = slot + 1;
+    return slot + 1;
+}
+
+bool HeadlessPlatform::bitmapSize(Handle bitmap, Size* size) {
+    if (bitmap <= 0 || bitmap > bitmapCount_ || !bitmapAlive_[bitmap - 1]) {
+        return false;
+    }
+    const BitmapResource* entry = catalogEntry(bitmapIds_[bitmap - 1]);
+    if (entry == nullptr) {
+        return false;
+    }
+    *size = Size{entry->width, entry->height};
+    return true;
+}
+
+void HeadlessPlatform::drawBitmap(Surface surface, Handle bitmap, int32_t x, int32_t y,
+                                  int32_t width, int32_t height) {
+    Call& c = record(CallKind::DrawBitmap);
+    c.surface = surface;
+    c.handle = bitmap;
+    c.id = (bitmap > 0 && bitmap <= bitmapCount_) ? bitmapIds_[bitmap - 1] : 0;
+    c.rect = Rect{x, y, x + width, y + height};
+}
+
+void HeadlessPlatform::deleteBitmap(Handle bitmap) {
+    Call& c = record(CallKind::DeleteBitmap);
+    c.handle = bitmap;
+    if (bitmap <= 0 || bitmap > bitmapCount_) {
+        return;
+    }
+    c.id = bitmapIds_[bitmap - 1];
+    if (!bitmapAlive_[bitmap - 1]) {
+        ++doubleDeletes_;
+        return;
+    }
+    bitmapAlive_[bitmap - 1] = false;
+}
+
+int32_t HeadlessPlatform::aliveBitmaps() const {
+    int32_t n = 0;
+    for (int32_t i = 0; i < bitmapCount_; ++i) {
+        n += bitmapAlive_[i] ? 1 : 0;
+    }
+    return n;
+}
+
+} // namespace qm
