@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "platform/sdl/embedded_pages.h"
 #include "platform/sdl/sdl_internal.h"
 #include "platform/sdl/sdl_platform.h"
 #include "resources/resources.h"
@@ -15,6 +16,24 @@ namespace qm {
 using namespace sdl;
 
 // ---- Bitmaps ----------------------------------------------------------------------------------
+
+namespace {
+
+// Hands back the memory pages of every embedded picture file once one has been decoded.
+// Reading a file faults in its neighbours' pages too (the kernel maps the pages around a
+// fault), so releasing only the file just read would leave the resident set depending on
+// the order the pictures were met in; releasing them all leaves only the pages that two
+// files share, the same whatever the reader has seen.
+void releasePictureFiles() {
+    int32_t count = 0;
+    const BitmapResource* pictures = resources::bitmapSizes(&count);
+    for (int32_t i = 0; i < count; ++i) {
+        resources::Blob file = resources::bitmap(pictures[i].id);
+        sdl::releaseEmbeddedPages(file.data, file.size);
+    }
+}
+
+} // namespace
 
 SDL_Surface* SdlPlatform::decodedBitmap(uint16_t resourceId) {
     auto found = decoded_.find(resourceId);
@@ -29,6 +48,7 @@ SDL_Surface* SdlPlatform::decodedBitmap(uint16_t resourceId) {
         if (SDL_Surface* image = IMG_Load_RW(SDL_RWFromConstMem(blob.data, blob.size), 1)) {
             converted = SDL_ConvertSurfaceFormat(image, SDL_PIXELFORMAT_RGB888, 0);
             SDL_FreeSurface(image);
+            releasePictureFiles();
             if (converted != nullptr) {
                 SDL_SetSurfaceBlendMode(converted, SDL_BLENDMODE_NONE);
             }

@@ -3,12 +3,11 @@
 
 #include "platform/sdl/sound_stream.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+
+#include "platform/sdl/embedded_pages.h"
 
 namespace qm::sdl {
 
@@ -19,18 +18,6 @@ constexpr int kMaxPaddingChunks = 4;
 
 int frameBytes(SDL_AudioFormat format, int channels) {
     return SDL_AUDIO_BITSIZE(format) / 8 * std::max(channels, 1);
-}
-
-// Gives back the memory pages that lie wholly within a file's bytes: the embedded files are
-// read-only data of the program, read again from it if they are touched again, so a sound
-// that has been played leaves nothing of itself in the resident set.
-void releasePages(const uint8_t* data, int32_t size) {
-    static const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-    auto from = (reinterpret_cast<uintptr_t>(data) + page - 1) / page * page;
-    auto to = (reinterpret_cast<uintptr_t>(data) + static_cast<uintptr_t>(size)) / page * page;
-    if (to > from) {
-        madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
-    }
 }
 
 } // namespace
@@ -47,7 +34,7 @@ SoundStream::~SoundStream() {
 
 void SoundStream::close() {
     if (data_ != nullptr && releaseData_) {
-        releasePages(data_, size_);
+        releaseEmbeddedPages(data_, size_);
     }
     data_ = nullptr;
     size_ = 0;
