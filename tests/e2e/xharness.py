@@ -1,0 +1,226 @@
+"""The X side of the desktop end-to-end tests, shared by every script here: a private X
+server (Xvfb) on a display it picks itself, a window manager on it when asked, waits that
+poll for a condition until a deadline, and a teardown that leaves no process behind.
+
+    with XServer(1024, 768, manager=True) as x:   # DISPLAY names it inside the block
+        ...
+        x.kill()                                    # the server taken away under a client
+
+Deadlines are written for an idle machine and stretched by QM_E2E_PATIENCE (a factor,
+default 4), so that a machine busy with parallel builds passes; a test that passes waits no
+longer for it, since every wait ends as soon as its condition holds.
+"""
+
+import os
+import select
+import signal
+import subprocess
+import tempfile
+import time
+
+PATIENCE = float(os.environ.get("QM_E2E_PATIENCE", "4"))
+POLL = 0.05  # seconds between two looks at a condition
+START_ATTEMPTS = 3  # Xvfb started again when it ends before it names its display
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def patience(seconds):
+    """A deadline of `seconds` on an idle machine, stretched for a loaded one."""
+    return seconds * PATIENCE
+
+
+def wait_until(condition, seconds, what):
+    """Calls condition() until it returns something true and returns that; fails with "what
+    within N s" once patience(seconds) have passed. The condition is always asked once
+    more after the deadline, so that a slow last look is not lost."""
+    end = time.monotonic() + patience(seconds)
+    while True:
+        late = time.monotonic() >= end
+        value = condition()
+        if value:
+            return value
+        if late:
+            raise Failure("%s within %.0f s" % (what, patience(seconds)))
+        time.sleep(POLL)
+
+
+def end_on_signals():
+    """SIGTERM and SIGHUP (ctest's timeout, a closed terminal) end the test as an exception
+    would, so that every `finally` and context manager runs and no X server is left."""
+    def stop(number, frame):
+        raise SystemExit(128 + number)
+    for number in (signal.SIGTERM, signal.SIGHUP):
+        signal.signal(number, stop)
+
+
+def end_group(process, grace=5.0):
+    """Ends a process started with start_new_session and everything it started: SIGTERM to
+    its process group, SIGKILL after `grace` seconds."""
+    if process is None:
+        return
+    for sig in (signal.SIGTERM, signal.SIGKILL):
+        try:
+            os.killpg(process.pid, sig)
+        except ProcessLookupError:
+            pass
+        try:
+            process.wait(timeout=grace)
+            break
+        except subprocess.TimeoutExpired:
+            continue
+    # Whatever is left of the group once its leader has gone.
+    try:
+        os.killpg(process.pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+
+
+def answers(display):
+    """True when the X server of `display` takes a client."""
+    return subprocess.run(["xdpyinfo", "-display", display], stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL).returncode == 0
+
+
+class XServer:
+    """Xvfb on a free display of its own choice (-displayfd: no race over display numbers,
+    no lock files of a wrapper), optionally with openbox managing its windows. As a context
+    manager it sets DISPLAY for the block and puts the old value back after it."""
+
+    def __init__(self, width=1024, height=768, dpi=None, manager=False):
+        self.width, self.height, self.dpi = width, height, dpi
+        self.manager = manager
+        self.server = None
+        self.wm = None
+        self.display = None
+        self.saved_display = None
+        self.log = None
+
+    # -- starting ---------------------------------------------------------------------------
+
+    def start(self):
+        self.log = tempfile.TemporaryFile(mode="w+")
+        why = "it did not start"
+        for _ in range(START_ATTEMPTS):
+            number = self._launch()
+            if number is not None:
+                break
+            end_group(self.server)
+            self.log.seek(0)
+            why = self.log.read().strip()[-400:] or "it ended without naming a display"
+        else:
+            raise Failure("no X server could be started: %s" % why)
+        self.display = ":%d" % number
+        try:
+            wait_until(lambda: answers(self.display), 10,
+                       "the X server on %s did not answer" % self.display)
+            if self.manager:
+                self._start_manager()
+        except BaseException:
+            self.close()
+            raise
+        return self
+
+    def _launch(self):
+        """Starts Xvfb; its display number, or None when it ended before it named one."""
+        read, write = os.pipe()
+        command = ["Xvfb", "-displayfd", str(write), "-nolisten", "tcp", "-screen", "0",
+                   "%dx%dx24" % (self.width, self.height)]
+        if self.dpi is not None:
+            command += ["-dpi", str(self.dpi)]
+        self.server = subprocess.Popen(command, pass_fds=(write,), stdin=subprocess.DEVNULL,
+                                       stdout=self.log, stderr=self.log,
+                                       start_new_session=True)
+        os.close(write)
+        text = b""
+        end = time.monotonic() + patience(10)
+        try:
+            while not text.endswith(b"\n"):
+                left = end - time.monotonic()
+                if left <= 0 or not select.select([read], [], [], left)[0]:
+                    raise Failure("Xvfb named no display within %.0f s" % patience(10))
+                chunk = os.read(read, 16)
+                if not chunk:
+                    return None
+                text += chunk
+        except BaseException:
+            end_group(self.server)
+            raise
+        finally:
+            os.close(read)
+        return int(text) if text.strip().isdigit() else None
+
+    def _start_manager(self):
+        env = dict(os.environ, DISPLAY=self.display)
+        self.wm = subprocess.Popen(["openbox"], env=env, stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                   start_new_session=True)
+
+        def managing():
+            check(self.wm.poll() is None, "openbox ended with %s" % self.wm.returncode)
+            out = subprocess.run(["xprop", "-display", self.display, "-root",
+                                  "_NET_SUPPORTING_WM_CHECK"], capture_output=True,
+                                 text=True).stdout
+            return "window id" in out
+        wait_until(managing, 10, "openbox did not manage the windows of %s" % self.display)
+
+    # -- ending -----------------------------------------------------------------------------
+
+    def kill(self):
+        """Takes the server away at once (SIGKILL), as a crash of the server would; its
+        lock file and socket, which a killed server leaves, are removed."""
+        if self.server is None or self.server.poll() is not None:
+            return
+        os.killpg(self.server.pid, signal.SIGKILL)
+        self.server.wait()
+        self._remove_litter()
+
+    def _remove_litter(self):
+        number = self.display[1:]
+        lock = "/tmp/.X%s-lock" % number
+        try:
+            with open(lock) as f:
+                owner = f.read().strip()
+        except OSError:
+            return
+        if owner == str(self.server.pid):
+            for path in (lock, "/tmp/.X11-unix/X" + number):
+                try:
+                    os.remove(path)
+                except OSError:
+                    pass
+
+    def close(self):
+        """Ends the window manager and the server (and anything they started)."""
+        end_group(self.wm)
+        if self.server is not None:
+            alive = self.server.poll() is None
+            end_group(self.server)
+            if alive and self.server.returncode == -signal.SIGKILL:
+                self._remove_litter()
+        if self.log is not None:
+            self.log.close()
+            self.log = None
+
+    # -- as a context manager ---------------------------------------------------------------
+
+    def __enter__(self):
+        self.start()
+        self.saved_display = os.environ.get("DISPLAY")
+        os.environ["DISPLAY"] = self.display
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        if self.saved_display is None:
+            os.environ.pop("DISPLAY", None)
+        else:
+            os.environ["DISPLAY"] = self.saved_display
+        return False
