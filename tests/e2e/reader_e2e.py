@@ -356,6 +356,12 @@ def message_box(title, seconds=5.0):
         return None
 
 
+def viewable(wid):
+    """True when the window is mapped and all its ancestors too: on the screen."""
+    out = subprocess.run(["xwininfo", "-id", wid], capture_output=True, text=True).stdout
+    return "Map State: IsViewable" in out
+
+
 def le16(b, at):
     return b[at] | b[at + 1] << 8
 
