@@ -24,7 +24,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from reader_e2e import (BLACK, SKIP, WHITE, Failure, Reader, check,  # noqa: E402
-                        le16, read_state, record, run_case, STATE_FILE)
+                        le16, on_answer_page, read_state, record, run_case, STATE_FILE)
 from xharness import XServer, wait_until  # noqa: E402
 
 SETTINGS = os.path.join("config", "quillmoor", "settings.ini")
@@ -140,14 +140,10 @@ def walk_by_keys(program, book, folder, artefacts):
 
 
 def answer_by_keys(program, book, folder, artefacts):
-    field = book.answer_field()
-    if field is None:
-        print("SKIP: the book has no answer field")
+    started = on_answer_page(program, book, folder, artefacts, "answer")
+    if started is None:
         return SKIP
-    page, text, target = field
-    with open(os.path.join(folder, STATE_FILE), "wb") as f:
-        f.write(record(page))
-    r = Reader(program, folder, artefacts, book, "answer").start()
+    r, page, text, target = started
     try:
         s = r.wait_for("answer-page", lambda s: s.heading_band(),
                        "no heading band on paragraph %d" % page)

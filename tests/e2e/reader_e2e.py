@@ -26,7 +26,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xharness import (POLL, Failure, XServer, check, end_on_signals,  # noqa: E402,F401
+from xharness import (POLL, Failure, XServer, check, end_on_signals,  # noqa: E402
                       patience, wait_until)
 
 SKIP = 77
@@ -260,9 +260,8 @@ class Reader:
             v[key] = int(m.group(1))
         return v["x"], v["y"], v["w"], v["h"]
 
-    def shot(self, label, settle=0.0):
+    def shot(self, label):
         """A screenshot now, kept in the artefacts."""
-        time.sleep(settle)  # (for the scripts not yet on wait_for)
         self.shots += 1
         path = os.path.join(self.artefacts, "%02d-%s.png" % (self.shots, label))
         subprocess.run(["import", "-window", "root", path], check=True)
@@ -450,15 +449,24 @@ def opening(program, book, folder, artefacts):
         r.stop()
 
 
-def answer(program, book, folder, artefacts):
+def on_answer_page(program, book, folder, artefacts, name="reader"):
+    """The reader started on the book's first answer field's page: (reader, page, an
+    answer, the page it leads to); None when the book has no answer field."""
     field = book.answer_field()
     if field is None:
         print("SKIP: the book has no answer field")
-        return SKIP
+        return None
     page, text, target = field
     with open(os.path.join(folder, STATE_FILE), "wb") as f:
         f.write(record(page))
-    r = Reader(program, folder, artefacts, book).start()
+    return (Reader(program, folder, artefacts, book, name).start(),) + field
+
+
+def answer(program, book, folder, artefacts):
+    started = on_answer_page(program, book, folder, artefacts)
+    if started is None:
+        return SKIP
+    r, page, text, target = started
     try:
         s = r.wait_for("answer-page", lambda s: s.heading_band(),
                        "no heading band on paragraph %d" % page)

@@ -31,7 +31,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from reader_e2e import (SKIP, STATE_FILE, Failure, Reader, check, le16, le32,  # noqa: E402
-                        message_box, read_state, record, run_case)
+                        message_box, read_state, record, run_case, window_state)
 from xharness import XServer, patience, wait_until  # noqa: E402
 
 LOST = "The place in the book could not be kept: No space left on device."
@@ -41,17 +41,6 @@ def windows(title):
     return subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
                            "^%s$" % re.escape(title)], capture_output=True,
                           text=True).stdout.split()
-
-
-def window_state(wid):
-    return subprocess.run(["xprop", "-id", wid, "_NET_WM_STATE"], capture_output=True,
-                          text=True).stdout
-
-
-def active_window():
-    out = subprocess.run(["xdotool", "getactivewindow"], capture_output=True,
-                         text=True).stdout.strip()
-    return out
 
 
 def stderr_of(r):

@@ -62,25 +62,21 @@ def end_on_signals():
 
 
 def end_group(process, grace=5.0):
-    """Ends a process started with start_new_session and everything it started: SIGTERM to
-    its process group, SIGKILL after `grace` seconds."""
-    if process is None:
+    """Ends a process started with start_new_session and everything else in its process
+    group: SIGTERM, then SIGKILL after `grace` seconds. The leader is reaped only after the
+    last signal to the group, so that the group's number cannot have passed to another."""
+    if process is None or process.returncode is not None:
         return
     for sig in (signal.SIGTERM, signal.SIGKILL):
-        try:
-            os.killpg(process.pid, sig)
-        except ProcessLookupError:
-            pass
-        try:
-            process.wait(timeout=grace)
-            break
-        except subprocess.TimeoutExpired:
-            continue
-    # Whatever is left of the group once its leader has gone.
-    try:
-        os.killpg(process.pid, signal.SIGKILL)
-    except ProcessLookupError:
-        pass
+        os.killpg(process.pid, sig)
+        end = time.monotonic() + grace
+        while time.monotonic() < end:
+            if os.waitid(os.P_PID, process.pid, os.WEXITED | os.WNOHANG | os.WNOWAIT):
+                os.killpg(process.pid, signal.SIGKILL)  # what the leader left behind
+                process.wait()
+                return
+            time.sleep(0.02)
+    process.wait()
 
 
 def answers(display):
