@@ -102,7 +102,12 @@ class XServer:
     # -- starting ---------------------------------------------------------------------------
 
     def start(self):
-        self.log = tempfile.TemporaryFile(mode="w+")
+        # What Xvfb and openbox say, for a message when they fail: in append mode, since
+        # they write to it while the test reads it.
+        fd, path = tempfile.mkstemp(prefix="qm-xserver-", suffix=".log")
+        os.close(fd)
+        self.log = open(path, "a+")
+        os.remove(path)
         why = "it did not start"
         for _ in range(START_ATTEMPTS):
             number = self._launch()
@@ -127,8 +132,10 @@ class XServer:
     def _launch(self):
         """Starts Xvfb; its display number, or None when it ended before it named one."""
         read, write = os.pipe()
-        command = ["Xvfb", "-displayfd", str(write), "-nolisten", "tcp", "-screen", "0",
-                   "%dx%dx24" % (self.width, self.height)]
+        # -noreset: a server that resets when its last client leaves (xdpyinfo's check, say)
+        # was seen to stop taking clients while other servers started beside it.
+        command = ["Xvfb", "-displayfd", str(write), "-nolisten", "tcp", "-noreset",
+                   "-screen", "0", "%dx%dx24" % (self.width, self.height)]
         if self.dpi is not None:
             command += ["-dpi", str(self.dpi)]
         self.server = subprocess.Popen(command, pass_fds=(write,), stdin=subprocess.DEVNULL,
@@ -155,12 +162,18 @@ class XServer:
 
     def _start_manager(self):
         env = dict(os.environ, DISPLAY=self.display)
+        self.log.seek(0, os.SEEK_END)
+        mark = self.log.tell()
         self.wm = subprocess.Popen(["openbox"], env=env, stdin=subprocess.DEVNULL,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                   start_new_session=True)
+                                   stdout=self.log, stderr=self.log, start_new_session=True)
 
         def managing():
-            check(self.wm.poll() is None, "openbox ended with %s" % self.wm.returncode)
+            if self.wm.poll() is not None:
+                self.log.seek(0)
+                raise Failure("openbox ended with %s on %s (the server %s): %s" % (
+                    self.wm.returncode, self.display,
+                    "runs" if self.server.poll() is None else "ended with %s"
+                    % self.server.returncode, self.log.read().strip()[-1500:]))
             out = subprocess.run(["xprop", "-display", self.display, "-root",
                                   "_NET_SUPPORTING_WM_CHECK"], capture_output=True,
                                  text=True).stdout
