@@ -108,18 +108,18 @@ class XServer:
         os.close(fd)
         self.log = open(path, "a+")
         os.remove(path)
-        why = "it did not start"
-        for _ in range(START_ATTEMPTS):
-            number = self._launch()
-            if number is not None:
-                break
-            end_group(self.server)
-            self.log.seek(0)
-            why = self.log.read().strip()[-400:] or "it ended without naming a display"
-        else:
-            raise Failure("no X server could be started: %s" % why)
-        self.display = ":%d" % number
         try:
+            why = "it did not start"
+            for _ in range(START_ATTEMPTS):
+                number = self._launch()
+                if number is not None:
+                    break
+                end_group(self.server)
+                self.log.seek(0)
+                why = self.log.read().strip()[-400:] or "it ended without naming a display"
+            else:
+                raise Failure("no X server could be started: %s" % why)
+            self.display = ":%d" % number
             wait_until(lambda: answers(self.display), 10,
                        "the X server on %s did not answer" % self.display)
             if self.manager:
@@ -162,8 +162,6 @@ class XServer:
 
     def _start_manager(self):
         env = dict(os.environ, DISPLAY=self.display)
-        self.log.seek(0, os.SEEK_END)
-        mark = self.log.tell()
         self.wm = subprocess.Popen(["openbox"], env=env, stdin=subprocess.DEVNULL,
                                    stdout=self.log, stderr=self.log, start_new_session=True)
 
