@@ -196,6 +196,12 @@ class Shot:
         return wells
 
 
+def window_names():
+    """The names of the windows on the display, for a failure's message."""
+    out = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True)
+    return re.findall(r'0x[0-9a-f]+ "([^"]*)"', out.stdout) or out.stderr.strip()
+
+
 def managed():
     """True when a window manager runs on the display."""
     return "window id" in subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
@@ -224,9 +230,13 @@ class Reader:
         self.log = open(os.path.join(self.artefacts, self.name + ".log"), "w")
         self.process = subprocess.Popen([self.program], cwd=self.folder, env=env,
                                         stdout=self.log, stderr=subprocess.STDOUT)
-        self.wid = self.find_window()
-        check(self.wid is not None, "the reader ended with %s before its window appeared"
-              % self.process.poll())
+        try:
+            self.wid = self.find_window()
+        except Failure as e:
+            raise Failure("%s; the windows there: %s; the reader said: %r"
+                          % (e, window_names(), self.said()[-600:]))
+        check(self.wid is not None, "the reader ended with %s before its window appeared: %r"
+              % (self.process.poll(), self.said()[-600:]))
         if managed():
             # The window manager frames the window once it has taken it: from then on the
             # window stays where it is.
@@ -235,6 +245,12 @@ class Reader:
                 text=True).stdout, 10, "the window manager did not frame the reader's window")
         self.window = self.geometry()
         return self
+
+    def said(self):
+        """What the program has written to standard output and error so far."""
+        self.log.flush()
+        with open(self.log.name, errors="replace") as f:
+            return f.read()
 
     def find_window(self, seconds=10.0):
         """The window's id once it is shown; None if the program ends first."""

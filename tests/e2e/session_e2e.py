@@ -43,12 +43,6 @@ def windows(title):
                           text=True).stdout.split()
 
 
-def stderr_of(r):
-    r.log.flush()
-    with open(r.log.name) as f:
-        return f.read()
-
-
 # ---- A session with a page turned -------------------------------------------------------------
 
 def one_way_page(book):
@@ -111,7 +105,7 @@ def ending(how):
                 code = r.wait_exit(5.0)
                 check(code is not None, "%s: the reader did not end within %.0f s"
                       % (how, patience(5.0)))
-                check(code == 0, "%s: the reader ended with %s\n%s" % (how, code, stderr_of(r)))
+                check(code == 0, "%s: the reader ended with %s\n%s" % (how, code, r.said()))
                 check(time.time() - started < 3.0, "%s: the reader took %.1f s to end"
                       % (how, time.time() - started))
                 check_saved(folder, target, how)
@@ -237,8 +231,8 @@ def no_room(program, book, artefacts, small, how, display):
             display.kill()
             code = r.wait_exit(5.0)
             check(code == 1, "with no room and no display the reader ended with %s" % code)
-            check(LOST in stderr_of(r), "standard error does not say why the place was "
-                  "lost: %r" % stderr_of(r))
+            check(LOST in r.said(), "standard error does not say why the place was "
+                  "lost: %r" % r.said())
         else:
             r.process.send_signal(signal.SIGTERM)
             box = message_box("Error", 5.0)

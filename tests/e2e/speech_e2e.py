@@ -145,9 +145,7 @@ def said_once(r):
 
 
 def notes(r):
-    r.log.flush()
-    with open(os.path.join(r.artefacts, r.name + ".log"), errors="replace") as f:
-        return [line for line in f if NOTE in line]
+    return [line for line in r.said().splitlines() if NOTE in line]
 
 
 def story_page(book):
