@@ -197,9 +197,14 @@ class Shot:
 
 
 def window_names():
-    """The names of the windows on the display, for a failure's message."""
+    """The named windows on the display and their map states, for a failure's message."""
     out = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True)
-    return re.findall(r'0x[0-9a-f]+ "([^"]*)"', out.stdout) or out.stderr.strip()
+    found = []
+    for wid, name in re.findall(r'(0x[0-9a-f]+) "([^"]*)"', out.stdout):
+        info = subprocess.run(["xwininfo", "-id", wid], capture_output=True, text=True).stdout
+        state = re.search(r"Map State: (\w+)", info)
+        found.append("%s %s" % (name, state.group(1) if state else "?"))
+    return found or out.stderr.strip()
 
 
 def managed():

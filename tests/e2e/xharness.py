@@ -79,6 +79,24 @@ def end_group(process, grace=5.0):
     process.wait()
 
 
+def window_id(display, name):
+    """The id of a window of this WM_CLASS instance name on the display, or None."""
+    out = subprocess.run(["xdotool", "search", "--classname", "^%s$" % name],
+                         env=dict(os.environ, DISPLAY=display), capture_output=True,
+                         text=True).stdout.split()
+    return out[0] if out else None
+
+
+def framed(display, name):
+    """True once the window manager has framed the window of this instance name."""
+    wid = window_id(display, name)
+    if wid is None:
+        return False
+    out = subprocess.run(["xprop", "-display", display, "-id", wid, "_NET_FRAME_EXTENTS"],
+                         capture_output=True, text=True).stdout
+    return "=" in out
+
+
 def answers(display):
     """True when the X server of `display` takes a client."""
     return subprocess.run(["xdpyinfo", "-display", display], stdout=subprocess.DEVNULL,
@@ -176,7 +194,20 @@ class XServer:
                                   "_NET_SUPPORTING_WM_CHECK"], capture_output=True,
                                  text=True).stdout
             return "window id" in out
-        wait_until(managing, 10, "openbox did not manage the windows of %s" % self.display)
+        wait_until(managing, 10, "openbox did not take the display %s" % self.display)
+        # Then a window of its own, mapped and framed: openbox now manages new windows.
+        probe = subprocess.Popen(["xmessage", "-name", "qm-probe", "-geometry", "40x20+0+0",
+                                  "probe"], env=env, stdin=subprocess.DEVNULL,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            wait_until(lambda: managing() and framed(self.display, "qm-probe"), 10,
+                       "openbox did not frame a new window on %s" % self.display)
+        finally:
+            probe.kill()
+            probe.wait()
+        # (gone again before the test's own windows come)
+        wait_until(lambda: not window_id(self.display, "qm-probe"), 10,
+                   "the probe window stayed on %s" % self.display)
 
     # -- ending -----------------------------------------------------------------------------
 
