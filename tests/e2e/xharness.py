@@ -120,6 +120,19 @@ class XServer:
     # -- starting ---------------------------------------------------------------------------
 
     def start(self):
+        """Starts the server (and openbox); a server on which no openbox frames a window is
+        ended and another started, since the display, not the test, is at fault there."""
+        failures = []
+        for _ in range(START_ATTEMPTS if self.manager else 1):
+            try:
+                return self._start_once()
+            except Failure as e:
+                if not self.manager or "manage the windows" not in str(e):
+                    raise
+                failures.append(str(e))
+        raise Failure(" / ".join(failures))
+
+    def _start_once(self):
         # What Xvfb and openbox say, for a message when they fail: in append mode, since
         # they write to it while the test reads it.
         fd, path = tempfile.mkstemp(prefix="qm-xserver-", suffix=".log")
@@ -179,35 +192,53 @@ class XServer:
         return int(text) if text.strip().isdigit() else None
 
     def _start_manager(self):
+        """Starts openbox until one manages new windows: one that does not frame a probe
+        window in time is ended and another started (seen under load: openbox took the
+        display and then framed nothing for over 40 s)."""
+        failures = []
+        for _ in range(2):
+            try:
+                self._manager_once()
+                return
+            except Failure as e:
+                failures.append(str(e))
+                end_group(self.wm)
+                self.wm = None
+        self.log.seek(0)
+        raise Failure("openbox did not manage the windows of %s: %s; it said: %s"
+                      % (self.display, "; ".join(failures), self.log.read().strip()[-600:]))
+
+    def _manager_once(self):
         env = dict(os.environ, DISPLAY=self.display)
         self.wm = subprocess.Popen(["openbox"], env=env, stdin=subprocess.DEVNULL,
                                    stdout=self.log, stderr=self.log, start_new_session=True)
 
         def managing():
             if self.wm.poll() is not None:
-                self.log.seek(0)
-                raise Failure("openbox ended with %s on %s (the server %s): %s" % (
-                    self.wm.returncode, self.display,
-                    "runs" if self.server.poll() is None else "ended with %s"
-                    % self.server.returncode, self.log.read().strip()[-1500:]))
+                raise Failure("openbox ended with %s (the server %s)" % (
+                    self.wm.returncode, "runs" if self.server.poll() is None
+                    else "ended with %s" % self.server.returncode))
             out = subprocess.run(["xprop", "-display", self.display, "-root",
                                   "_NET_SUPPORTING_WM_CHECK"], capture_output=True,
                                  text=True).stdout
             return "window id" in out
-        wait_until(managing, 10, "openbox did not take the display %s" % self.display)
+        wait_until(managing, 5, "openbox did not take the display")
         # Then a window of its own, mapped and framed: openbox now manages new windows.
         probe = subprocess.Popen(["xmessage", "-name", "qm-probe", "-geometry", "40x20+0+0",
                                   "probe"], env=env, stdin=subprocess.DEVNULL,
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
-            wait_until(lambda: managing() and framed(self.display, "qm-probe"), 10,
-                       "openbox did not frame a new window on %s" % self.display)
+            wait_until(lambda: managing() and framed(self.display, "qm-probe"), 5,
+                       "openbox did not frame a new window")
+        except Failure as e:
+            raise Failure("%s (the probe %s)" % (e, "has a window" if window_id(
+                self.display, "qm-probe") else "has no window yet"))
         finally:
             probe.kill()
             probe.wait()
         # (gone again before the test's own windows come)
-        wait_until(lambda: not window_id(self.display, "qm-probe"), 10,
-                   "the probe window stayed on %s" % self.display)
+        wait_until(lambda: not window_id(self.display, "qm-probe"), 5,
+                   "the probe window stayed")
 
     # -- ending -----------------------------------------------------------------------------
 
