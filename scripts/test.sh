@@ -8,11 +8,12 @@ jobs=$(nproc)
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
-# The end-to-end tests drive real programs on X servers of their own, many at once; one
-# that fails is run once more on its own, so that a machine loaded by the others (a window
-# that takes over ten seconds to come up) does not fail the run. A real fault fails twice.
+# The end-to-end tests drive real programs on X servers of their own, many at once
+# (tests/e2e/xharness.py); each wait polls for what it waits for, up to a deadline that
+# QM_E2E_PATIENCE stretches for a loaded machine. A test that fails has found a fault: it
+# is not run again.
 (cd build && ctest --output-on-failure -j "$jobs" -LE e2e)
-(cd build && ctest --output-on-failure -j "$jobs" -L e2e --repeat until-pass:2)
+(cd build && ctest --output-on-failure -j "$jobs" -L e2e)
 
 # The desktop program's renderer with a book of our own (-DQM_BOOK), its first page checked.
 bash tests/own_book/run.sh

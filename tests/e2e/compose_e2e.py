@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """End-to-end test of Compose sequences and dead keys in an answer field of the desktop
 reader: the real program under an X server, driven with xdotool, watched through
-screenshots. The program starts without the locale's Compose table and opens the input
+screenshots; an X server of its own (xharness.XServer). The program starts without the locale's Compose table and opens the input
 method that has it when the answer field first has the keyboard.
 
     compose_e2e.py CASE PROGRAM BOOK_SOURCE ARTEFACT_DIR
@@ -17,7 +17,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from reader_e2e import (STATE_FILE, Reader, check, le16, read_state, record,  # noqa: E402
+from reader_e2e import (SKIP, check, le16, on_answer_page, read_state,  # noqa: E402
                         run_case)
 
 
@@ -39,31 +39,29 @@ def ink(shot, field):
 
 
 def accents(program, book, folder, artefacts):
-    field = book.answer_field()
-    if field is None:
-        print("SKIP: the book has no answer field")
-        return 77
-    page, text, target = field
-    with open(os.path.join(folder, STATE_FILE), "wb") as f:
-        f.write(record(page))
-    r = Reader(program, folder, artefacts, book).start()
+    started = on_answer_page(program, book, folder, artefacts)
+    if started is None:
+        return SKIP
+    r, page, text, target = started
     try:
-        s = r.shot("answer-page", 0.8)
+        s = r.wait_for("answer-page", lambda s: s.heading_band(),
+                       "no heading band on paragraph %d" % page)
         fields = s.edit_fields()
         if not fields:
             r.keys("End")
-            s = r.shot("answer-page-end")
+            s = r.wait_for("answer-page-end", lambda s: True, "End did not scroll the page")
             fields = s.edit_fields()
         check(len(fields) == 1, "paragraph %d shows %d answer fields" % (page, len(fields)))
         box = fields[0]
         for plain, sequence, name in (("e", ("dead_acute", "e"), "dead-acute"),
                                       ("a", ("Multi_key", "apostrophe", "a"), "compose")):
             r.keys(plain)
-            base = ink(r.shot(name + "-plain"), box)
-            check(base[0] is not None, "the plain %r does not show in the field" % plain)
+            base = ink(r.wait_for(name + "-plain", lambda s: ink(s, box)[0] is not None,
+                                  "the plain %r does not show in the field" % plain), box)
             r.keys("BackSpace", *sequence)
-            accented = ink(r.shot(name + "-accented"), box)
-            check(accented[0] is not None, "%s: nothing shows in the field" % " ".join(sequence))
+            accented = ink(r.wait_for(name + "-accented", lambda s: ink(s, box)[0] is not None,
+                                      "%s: nothing shows in the field" % " ".join(sequence)),
+                           box)
             check(accented[0] <= base[0] - 2,
                   "%s: no accent above the %r (ink from row %d, the plain letter's from %d)"
                   % (" ".join(sequence), plain, accented[0], base[0]))
@@ -71,8 +69,8 @@ def accents(program, book, folder, artefacts):
                   "%s: %d columns of ink where one letter has %d: not one accented letter"
                   % (" ".join(sequence), accented[1], base[1]))
             r.keys("BackSpace")
-            empty = ink(r.shot(name + "-taken-out"), box)
-            check(empty[0] is None, "one BackSpace did not take the accented letter out")
+            r.wait_for(name + "-taken-out", lambda s: ink(s, box)[0] is None,
+                       "one BackSpace did not take the accented letter out")
         # The book's answers are plain ASCII: typed and entered, one leads on as before.
         r.type(text.upper())
         r.keys("Return")

@@ -14,19 +14,18 @@ Scenarios:
                  Ctrl+Plus and Ctrl+0 change the zoom and the settings file
     settings     settings files that are missing, empty, unreadable, nonsense or out of
                  range start the reader at 100%; the first zoom key writes a sound file
-Each scenario starts X servers of its own (Xvfb), one for each screen it needs.
+Each scenario has X servers of its own (xharness.XServer), one for each screen it needs.
 """
 
-import contextlib
 import os
 import re
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from reader_e2e import (BLACK, SKIP, WHITE, Failure, Reader, check,  # noqa: E402
-                        le16, read_state, record, run_case, STATE_FILE)
+                        le16, on_answer_page, read_state, record, run_case, STATE_FILE)
+from xharness import XServer, wait_until  # noqa: E402
 
 SETTINGS = os.path.join("config", "quillmoor", "settings.ini")
 
@@ -67,17 +66,18 @@ def read_settings(folder):
         return f.read()
 
 
-def settings_zoom_soon(folder, timeout=3.0):
-    """The zoom in the settings file, once there is one (the key may take a moment)."""
-    end = time.time() + timeout
-    while True:
+def settings_zoom_soon(folder, seconds=3.0):
+    """The zoom in the settings file, once there is one (the key may take a moment); None
+    if none came before the deadline."""
+    def zoom():
         try:
-            zoom = settings_zoom(read_settings(folder))
+            return settings_zoom(read_settings(folder))
         except OSError:
-            zoom = None
-        if zoom is not None or time.time() > end:
-            return zoom
-        time.sleep(0.1)
+            return None
+    try:
+        return wait_until(zoom, seconds, "")
+    except Failure:
+        return None
 
 
 def settings_zoom(text):
@@ -89,16 +89,9 @@ def settings_zoom(text):
 
 def keys(program, book, folder, artefacts):
     # A screen 600 high: pages are longer than the window, their hotwords below the view.
-    server = Server(800, 600, 96)
-    display = os.environ.get("DISPLAY")
-    os.environ["DISPLAY"] = server.display
-    try:
+    with XServer(800, 600, 96):
         walk_by_keys(program, book, folder, artefacts)
         return answer_by_keys(program, book, folder, artefacts)
-    finally:
-        server.stop()
-        if display is not None:
-            os.environ["DISPLAY"] = display
 
 
 def walk_by_keys(program, book, folder, artefacts):
@@ -106,33 +99,33 @@ def walk_by_keys(program, book, folder, artefacts):
     walked = [2]
     tabbed = 0
     try:
-        s = r.wait_for("book-information", lambda s: s.push_buttons(), 8.0)
+        r.wait_for("book-information", lambda s: s.push_buttons(),
+                   "the book information screen did not come", 8.0)
         # Shift+Tab from nowhere: the last stop, Next; Return presses it.
         r.keys("shift+Tab")
-        s = r.shot("next-focused")
-        cw, ch = s.cw, s.ch
-        w = cw // 6
-        check(all(s.at(x, ch - 25 + 3) == BLACK for x in range(5 * w + 4, cw - 4, 7)),
-              "no focus ring on the Next icon")
+
+        def next_ringed(s):
+            w = s.cw // 6
+            return all(s.at(x, s.ch - 25 + 3) == BLACK for x in range(5 * w + 4, s.cw - 4, 7))
+        r.wait_for("next-focused", next_ringed, "no focus ring on the Next icon")
         r.keys("Return")
-        s = r.shot("beginning")
-        check(s.heading_band(), "Return on Next did not open paragraph 2")
+        s = r.wait_for("beginning", lambda s: s.heading_band(),
+                       "Return on Next did not open paragraph 2")
         for n in (1, 2, 3):
             # A new page has the focus on its first hotword, or on the icon that turned the
             # page when the hotword lies below the view: from there Tab brings it in.
-            s = r.shot("choice-%d-arrived" % n)
             tabs = 0
             while not has_ring(s) and tabs < 8:
                 r.keys("Tab")
                 tabs += 1
-                s = r.shot("choice-%d-tab-%d" % (n, tabs))
+                s = r.wait_for("choice-%d-tab-%d" % (n, tabs), lambda s: True,
+                               "Tab moved the focus nowhere on page %d" % walked[-1])
             check(has_ring(s), "no focus ring on page %d after %d Tabs" % (walked[-1], tabs))
             tabbed += tabs
             r.keys("Return")
             walked.append(first_choice(book, walked[-1]))
-            s = r.shot("choice-%d" % n)
-            check(s.heading_band(), "Return on the hotword of page %d opened no page"
-                  % walked[-2])
+            s = r.wait_for("choice-%d" % n, lambda s: s.heading_band(),
+                           "Return on the hotword of page %d opened no page" % walked[-2])
         r.keys("alt+m", "e")
         code = r.wait_exit()
         check(code == 0, "Exit from the menu ended with %s" % code)
@@ -147,31 +140,26 @@ def walk_by_keys(program, book, folder, artefacts):
 
 
 def answer_by_keys(program, book, folder, artefacts):
-    field = book.answer_field()
-    if field is None:
-        print("SKIP: the book has no answer field")
+    started = on_answer_page(program, book, folder, artefacts, "answer")
+    if started is None:
         return SKIP
-    page, text, target = field
-    with open(os.path.join(folder, STATE_FILE), "wb") as f:
-        f.write(record(page))
-    r = Reader(program, folder, artefacts, book, "answer").start()
+    r, page, text, target = started
     try:
-        s = r.shot("answer-page", 0.8)
+        s = r.wait_for("answer-page", lambda s: s.heading_band(),
+                       "no heading band on paragraph %d" % page)
         check(s.edit_fields() == [], "the answer field is in view: the page cannot scroll")
-        check(s.heading_band(), "no heading band on paragraph %d" % page)
         # The field has the keyboard; Page Down scrolls the page, Page Up brings it back.
         r.keys("Next")
-        s = r.shot("answer-page-down")
-        check(not s.heading_band(), "Page Down in the answer field did not scroll the page")
+        r.wait_for("answer-page-down", lambda s: not s.heading_band(),
+                   "Page Down in the answer field did not scroll the page")
         r.keys("Prior")
-        s = r.shot("answer-page-up")
-        check(s.heading_band(), "Page Up in the answer field did not scroll back")
+        r.wait_for("answer-page-up", lambda s: s.heading_band(),
+                   "Page Up in the answer field did not scroll back")
         r.type("x")
         r.keys("Home", "Delete")  # Home stays with the field: the x goes again
         r.type(text)
         r.keys("Return")
-        s = r.shot("answer-entered")
-        check(s.heading_band(), "no new page after the answer")
+        r.wait_for("answer-entered", lambda s: s.heading_band(), "no new page after the answer")
         r.keys("alt+m", "e")
         check(r.wait_exit() == 0, "Exit did not end the reader")
         state = read_state(folder)
@@ -183,29 +171,6 @@ def answer_by_keys(program, book, folder, artefacts):
 
 
 # ---- High dpi and zoom ---------------------------------------------------------------------
-
-class Server:
-    """An X server of its own, at a given size and resolution."""
-
-    def __init__(self, width, height, dpi):
-        # Xvfb chooses a free display itself; one that loses a race for it is tried again.
-        for _ in range(5):
-            self.process = subprocess.Popen(
-                ["Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0",
-                 "%dx%dx24" % (width, height), "-dpi", str(dpi)],
-                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-            number = self.process.stdout.readline().decode().strip()
-            if number.isdigit():
-                self.display = ":" + number
-                return
-            self.process.wait()
-            time.sleep(0.5)
-        raise Failure("no X server could be started")
-
-    def stop(self):
-        self.process.terminate()
-        self.process.wait()
-
 
 def measure(s):
     """The heading band's height, the first two text lines' pitch and the picture's box
@@ -244,6 +209,32 @@ def measure(s):
             "ink": lines[0][1] - lines[0][0] + 1, "picture": bottom - top + 1, "width": width}
 
 
+def zoom_keys(r, run, m):
+    """Ctrl+Plus zooms, Ctrl+0 goes back; the settings file follows. `m` is the page's
+    measure at 100%."""
+    r.keys("ctrl+plus")
+    s2 = r.wait_for("zoomed-in", lambda s: True, "Ctrl+Plus changed nothing on the screen")
+    check(settings_zoom_soon(run) == 110, "Ctrl+Plus wrote no zoom 110")
+    check(measure(s2)["width"] >= 350, "Ctrl+Plus did not zoom the picture")
+    r.keys("ctrl+0")
+    s3 = r.wait_for("zoomed-back", lambda s: True, "Ctrl+0 changed nothing on the screen")
+    try:
+        wait_until(lambda: settings_zoom(read_settings(run)) == 100, 3, "")
+    except Failure:
+        raise Failure("Ctrl+0 wrote no zoom 100")
+    check(measure(s3) == m, "Ctrl+0 did not bring back the page as it was")
+    # The window can be made larger (as maximising does): the page and the icon bar are
+    # laid out for the size it has.
+    subprocess.run(["xdotool", "windowsize", r.wid, "800", "740"], check=True)
+    try:
+        wait_until(lambda: r.geometry()[2:] == (800, 740), 3, "")
+    except Failure:
+        pass
+    r.window = r.geometry()
+    check(r.window[2:] == (800, 740), "the window did not grow: %s" % (r.window[2:],))
+    r.wait_for("grown", lambda s: s.icon_bar(), "no icon bar along the grown window's bottom")
+
+
 def proportions(program, book, folder, artefacts):
     # The window is 92% of the screen's height, times the zoom, within the screen: a screen
     # twice as wide as the window at 100% gives zoom 200 the width it asks for.
@@ -252,11 +243,8 @@ def proportions(program, book, folder, artefacts):
         ((1024, 768), 96, 50), ((2200, 768), 96, 200)]
     page = 13
     found = {}
-    display = os.environ.get("DISPLAY")
-    try:
-        for (w, h), dpi, zoom in cases:
-            server = Server(w, h, dpi)
-            os.environ["DISPLAY"] = server.display
+    for (w, h), dpi, zoom in cases:
+        with XServer(w, h, dpi):
             run = os.path.join(folder, "%d-%d" % (dpi, zoom))
             os.makedirs(run)
             with open(os.path.join(run, STATE_FILE), "wb") as f:
@@ -265,37 +253,17 @@ def proportions(program, book, folder, artefacts):
                 write_settings(run, "[reader]\nzoom=%d\n" % zoom)
             r = Reader(program, run, artefacts, book, "dpi%d-zoom%d" % (dpi, zoom)).start()
             try:
-                s = r.shot("dpi%d-zoom%d" % (dpi, zoom), 0.8)
+                s = r.wait_for("dpi%d-zoom%d" % (dpi, zoom), lambda s: s.heading_band(),
+                               "paragraph %d is not drawn" % page)
                 found[(dpi, zoom)] = m = measure(s)
                 scale = dpi * zoom / 9600
                 check(abs(m["width"] - 320 * scale) <= 3,
                       "at %d dpi and zoom %d the picture is %d wide, not %d"
                       % (dpi, zoom, m["width"], 320 * scale))
                 if (dpi, zoom) == (96, 100):
-                    # Ctrl+Plus zooms, Ctrl+0 goes back; the settings file follows.
-                    r.keys("ctrl+plus")
-                    s2 = r.shot("zoomed-in")
-                    check(settings_zoom_soon(run) == 110, "Ctrl+Plus wrote no zoom 110")
-                    check(measure(s2)["width"] >= 350, "Ctrl+Plus did not zoom the picture")
-                    r.keys("ctrl+0")
-                    s3 = r.shot("zoomed-back")
-                    check(settings_zoom(read_settings(run)) == 100, "Ctrl+0 wrote no zoom 100")
-                    check(measure(s3) == m, "Ctrl+0 did not bring back the page as it was")
-                    # The window can be made larger (as maximising does): the page and the
-                    # icon bar are laid out for the size it has.
-                    subprocess.run(["xdotool", "windowsize", r.wid, "800", "740"], check=True)
-                    time.sleep(0.8)
-                    r.window = r.geometry()
-                    s4 = r.shot("grown")
-                    check(r.window[2:] == (800, 740), "the window did not grow: %s"
-                          % (r.window[2:],))
-                    check(s4.icon_bar(), "no icon bar along the grown window's bottom")
+                    zoom_keys(r, run, m)
             finally:
                 r.stop()
-                server.stop()
-    finally:
-        if display is not None:
-            os.environ["DISPLAY"] = display
     base = found[(96, 100)]
     for key, m in found.items():
         for name in ("heading", "line", "ink", "width"):
@@ -329,9 +297,11 @@ def settings(program, book, folder, artefacts):
         try:
             check(r.window[2:] == (529, 706), "%s: the window is %s, not 529 by 706 at 100%%"
                   % (name, r.window[2:]))
-            r.shot(name + "-start", 0.6)
+            r.wait_for(name + "-start", lambda s: s.heading_band(),
+                       "%s: paragraph 13 is not drawn" % name)
             r.keys("ctrl+minus")
-            r.shot(name + "-zoomed-out")
+            r.wait_for(name + "-zoomed-out", lambda s: True,
+                       "%s: Ctrl+Minus changed nothing on the screen" % name)
             check(settings_zoom_soon(run) == 90,
                   "%s: Ctrl+Minus did not write a sound file with zoom 90" % name)
             r.keys("alt+m", "e")
@@ -345,21 +315,10 @@ def settings(program, book, folder, artefacts):
 SCENARIOS = {"keys": keys, "proportions": proportions, "settings": settings}
 
 
-@contextlib.contextmanager
-def own_server():
-    """An X server of the test's own (Xvfb picks a free display), so that these tests run
-    beside the others."""
-    server = Server(1024, 768, 96)
-    os.environ["DISPLAY"] = server.display
-    try:
-        yield server
-    finally:
-        server.stop()
-
-
 def main():
+    # The settings scenario on a screen at 96 dpi; the others start their own screens.
     return run_case(SCENARIOS, __doc__, ("xdotool", "import", "convert", "xwininfo", "Xvfb"),
-                    around=own_server)
+                    around=lambda: XServer(dpi=96))
 
 if __name__ == "__main__":
     sys.exit(main())

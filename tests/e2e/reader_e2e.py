@@ -2,7 +2,7 @@
 """End-to-end tests of the desktop reader: the real program under Xvfb, driven with
 xdotool as a reader would drive it, watched through screenshots whose pixels are read.
 
-Run under an X server (the CMake tests use xvfb-run):
+Each run has an X server of its own (xharness.XServer):
     reader_e2e.py SCENARIO PROGRAM BOOK_SOURCE ARTEFACT_DIR
 
 Scenarios:
@@ -15,6 +15,7 @@ Scenarios:
 Every screenshot is kept in ARTEFACT_DIR/SCENARIO/.
 """
 
+import contextlib
 import os
 import re
 import shutil
@@ -24,6 +25,10 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xharness import (POLL, Failure, XServer, check, end_on_signals,  # noqa: E402
+                      patience, wait_until)
+
 SKIP = 77
 STATE_FILE = "Tavrel3Quillmoor.dat"
 MENU_BAR = 20      # the backend's menu bar, above the client area
@@ -32,15 +37,6 @@ ICON_BAR = 25      # the core's icon bar, at the bottom of the client area
 FACE = (192, 192, 192)
 WHITE = (255, 255, 255)
 BLACK = (0, 0, 0)
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
 
 
 # ---- The book ------------------------------------------------------------------------------
@@ -200,6 +196,23 @@ class Shot:
         return wells
 
 
+def window_names():
+    """The named windows on the display and their map states, for a failure's message."""
+    out = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True)
+    found = []
+    for wid, name in re.findall(r'(0x[0-9a-f]+) "([^"]*)"', out.stdout):
+        info = subprocess.run(["xwininfo", "-id", wid], capture_output=True, text=True).stdout
+        state = re.search(r"Map State: (\w+)", info)
+        found.append("%s %s" % (name, state.group(1) if state else "?"))
+    return found or out.stderr.strip()
+
+
+def managed():
+    """True when a window manager runs on the display."""
+    return "window id" in subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
+                                         capture_output=True, text=True).stdout
+
+
 class Reader:
     """One run of the program in a folder."""
 
@@ -213,6 +226,7 @@ class Reader:
         self.window = None
         self.wid = None
         self.shots = 0
+        self.last = None  # the last screenshot
 
     def start(self):
         # The reader's settings (the zoom) live in the test's folder, never the user's.
@@ -221,23 +235,40 @@ class Reader:
         self.log = open(os.path.join(self.artefacts, self.name + ".log"), "w")
         self.process = subprocess.Popen([self.program], cwd=self.folder, env=env,
                                         stdout=self.log, stderr=subprocess.STDOUT)
-        self.wid = self.find_window()
-        check(self.wid is not None, "the reader's window did not appear")
+        try:
+            self.wid = self.find_window()
+        except Failure as e:
+            raise Failure("%s; the windows there: %s; the reader said: %r"
+                          % (e, window_names(), self.said()[-600:]))
+        check(self.wid is not None, "the reader ended with %s before its window appeared: %r"
+              % (self.process.poll(), self.said()[-600:]))
+        if managed():
+            # The window manager frames the window once it has taken it: from then on the
+            # window stays where it is.
+            wait_until(lambda: "=" in subprocess.run(
+                ["xprop", "-id", self.wid, "_NET_FRAME_EXTENTS"], capture_output=True,
+                text=True).stdout, 10, "the window manager did not frame the reader's window")
         self.window = self.geometry()
         return self
 
-    def find_window(self, timeout=10.0):
-        end = time.time() + timeout
-        while time.time() < end:
+    def said(self):
+        """What the program has written to standard output and error so far."""
+        self.log.flush()
+        with open(self.log.name, errors="replace") as f:
+            return f.read()
+
+    def find_window(self, seconds=10.0):
+        """The window's id once it is shown; None if the program ends first."""
+        def shown():
             if self.process.poll() is not None:
-                return None
+                return "ended"
             out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
                                   "^" + re.escape(self.book.title) + "$"],
                                  capture_output=True, text=True).stdout.split()
-            if out:
-                return out[0]
-            time.sleep(0.1)
-        return None
+            return out[0] if out else None
+        found = wait_until(shown, seconds, "the reader's window did not appear (%s)"
+                           % os.environ.get("DISPLAY"))
+        return None if found == "ended" else found
 
     def geometry(self):
         """The window's inside on the screen: x, y, width, height."""
@@ -250,23 +281,41 @@ class Reader:
             v[key] = int(m.group(1))
         return v["x"], v["y"], v["w"], v["h"]
 
-    def shot(self, label, settle=0.5):
-        time.sleep(settle)
+    def shot(self, label):
+        """A screenshot now, kept in the artefacts."""
         self.shots += 1
         path = os.path.join(self.artefacts, "%02d-%s.png" % (self.shots, label))
         subprocess.run(["import", "-window", "root", path], check=True)
-        return Shot(path, self.window)
+        self.last = Shot(path, self.window)
+        return self.last
 
-    def wait_for(self, label, condition, timeout):
-        """Screenshots until one meets the condition; fails after timeout seconds."""
-        end = time.time() + timeout
+    def wait_for(self, label, condition, message, seconds=10.0, change=True):
+        """Screenshots until the screen has settled on a picture that meets the condition,
+        and returns that one (the others are not kept). Settled: like one of the three
+        screenshots before it (a blinking caret alternates between two pictures). With
+        `change`, a picture like the last screenshot before the wait does not count: what
+        was done since has to have been drawn. Fails with `message` (a text, or a function
+        of the last screenshot) after the deadline."""
+        before = self.last.raw if change and self.last is not None else None
+        end = time.monotonic() + patience(seconds)
+        recent = []
         while True:
-            s = self.shot(label, 0.25)
-            if condition(s):
+            late = time.monotonic() >= end
+            s = self.shot(label)
+            settled = any(s.raw == earlier.raw for earlier in recent)
+            if s.raw != before and settled and condition(s):
+                for earlier in recent:
+                    os.remove(earlier.path)
                 return s
-            os.remove(s.path)
-            self.shots -= 1
-            check(time.time() < end, "%s: not shown within %.0f s" % (label, timeout))
+            if late:
+                text = message(s) if callable(message) else message
+                if s.raw == before:
+                    text += " (the screen did not change)"
+                raise Failure(text)
+            recent.append(s)
+            if len(recent) > 3:
+                os.remove(recent.pop(0).path)
+            time.sleep(POLL)
 
     def click_client(self, x, y, button=1):
         wx, wy = self.window[0], self.window[1] + MENU_BAR
@@ -286,16 +335,18 @@ class Reader:
     def keys(self, *keys):
         subprocess.run(["xdotool", "windowfocus", "--sync", self.wid], check=True)
         for k in keys:
+            # The server queues the keys in order; the program reads them in turn.
             subprocess.run(["xdotool", "key", "--delay", "60", k], check=True)
-            time.sleep(0.15)
 
     def type(self, text):
         subprocess.run(["xdotool", "windowfocus", "--sync", self.wid], check=True)
         subprocess.run(["xdotool", "type", "--delay", "60", text], check=True)
 
-    def wait_exit(self, timeout=5.0):
+    def wait_exit(self, seconds=5.0):
+        """The exit status once the program has ended; None if it runs on past the
+        deadline."""
         try:
-            return self.process.wait(timeout=timeout)
+            return self.process.wait(timeout=patience(seconds))
         except subprocess.TimeoutExpired:
             return None
 
@@ -307,17 +358,28 @@ class Reader:
             self.log.close()
 
 
-def message_box(title, timeout=5.0):
-    """The window id of a message box with this title, once it is up."""
-    end = time.time() + timeout
-    while time.time() < end:
-        out = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True,
-                             text=True).stdout
-        for line in out.splitlines():
-            if '"%s"' % title in line:
-                return line.split()[0]
-        time.sleep(0.1)
+def message_box_now(title):
+    """The window id of a message box with this title if one is up, else None."""
+    out = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
+    for line in out.splitlines():
+        if '"%s"' % title in line:
+            return line.split()[0]
     return None
+
+
+def message_box(title, seconds=5.0):
+    """The window id of a message box with this title, once it is up; None if none came
+    up before the deadline."""
+    try:
+        return wait_until(lambda: message_box_now(title), seconds, "")
+    except Failure:
+        return None
+
+
+def viewable(wid):
+    """True when the window is mapped and all its ancestors too: on the screen."""
+    out = subprocess.run(["xwininfo", "-id", wid], capture_output=True, text=True).stdout
+    return "Map State: IsViewable" in out
 
 
 def le16(b, at):
@@ -354,52 +416,46 @@ def opening(program, book, folder, artefacts):
         check(r.window[:2] == (20, 0), "the window stands at %s, not at (20, 0)" % (r.window[:2],))
         check(r.window[2:] == (529, 706), "the window is %s, not 529 by 706 for a screen 768 high"
               % (r.window[2:],))
-        s = r.shot("presents", 0.3)
-        check(s.icon_bar(), "no icon bar on the presents screen")
+        # The first screen drawn with its icon bar is the presents screen.
+        s = r.wait_for("presents", lambda s: s.icon_bar(), "no icon bar on the presents screen")
         check(not s.heading_band(), "the presents screen has no heading")
         check(s.colourful_fraction(20, s.ch // 3, s.cw // 4, 3 * s.cw // 4) > 0.2,
               "no logo picture on the presents screen")
         check(not s.push_buttons(), "a push button on the presents screen")
-        presents = s.raw
         # The opening screens step on a two-second timer: the title screen, then the book
         # information with its INSTRUCTIONS button.
-        s = r.wait_for("title", lambda s: s.raw != presents, 5.0)
+        s = r.wait_for("title", lambda s: True, "the presents screen stayed")
         check(s.colourful_fraction(0, s.ch // 3, s.cw // 4, 3 * s.cw // 4) > 0.2,
               "no title picture on the title screen")
-        s = r.wait_for("book-information", lambda s: s.push_buttons(), 5.0)
+        s = r.wait_for("book-information", lambda s: s.push_buttons(),
+                       "the book information screen did not follow the title screen")
         check(len(s.push_buttons()) == 1, "the book information screen has one push button, "
               "INSTRUCTIONS; found %d" % len(s.push_buttons()))
         r.click_icon(5)  # Next: the story begins
-        s = r.shot("beginning")
-        check(s.heading_band(), "no dark heading band at the top of paragraph 2")
+        s = r.wait_for("beginning", lambda s: s.heading_band(),
+                       "no dark heading band at the top of paragraph 2")
         check(s.icon_bar(), "no icon bar on paragraph 2")
         visible = s.hotwords()
         # The first page shows its choice above the fold.
         check(len(visible) >= 1, "no hotword button on paragraph 2 above the fold")
         r.click_box(visible[0])
-        s5 = r.shot("chosen")
-        check(s5.heading_band(), "the chosen page has no heading band at its top")
+        r.wait_for("chosen", lambda s: s.heading_band(),
+                   "the chosen page has no heading band at its top")
         # A long page scrolls: the credits (Alt+M, then C) run on below the fold.
-        r.keys("alt+m")
-        time.sleep(0.3)
-        r.keys("c")
-        s = r.shot("credits")
-        check(s.heading_band(), "no heading band on the credits page")
+        r.keys("alt+m", "c")
+        s = r.wait_for("credits", lambda s: s.heading_band(), "no heading band on the credits page")
         r.click_client(s.cw // 2, s.ch // 2, 5)  # the mouse wheel, one notch down
-        s2 = r.shot("wheel")
-        check(not s2.heading_band(), "the wheel did not scroll the page")
+        r.wait_for("wheel", lambda s: not s.heading_band(), "the wheel did not scroll the page")
         r.keys("End")
-        s3 = r.shot("scrolled-to-end")
+        s3 = r.wait_for("scrolled-to-end", lambda s: True, "End did not scroll the credits")
         words = s3.hotwords()
         check(len(words) >= 1, "no hotword button on the credits scrolled to their end")
         r.keys("Home")
-        s4 = r.shot("back-at-top")
-        check(s4.heading_band(), "Home did not bring the heading back")
-        s5 = s4
+        s5 = r.wait_for("back-at-top", lambda s: s.heading_band(),
+                        "Home did not bring the heading back")
         r.keys("alt+m")
-        s6 = r.shot("menu", 0.3)
-        check(s6.at(30, 20) != s5.at(30, 20) or s6.at(30, 60) != s5.at(30, 60),
-              "Alt+M did not open the menu")
+        r.wait_for("menu", lambda s: s.at(30, 20) != s5.at(30, 20) or s.at(30, 60) != s5.at(30, 60),
+                   "Alt+M did not open the menu")
         r.keys("e")
         code = r.wait_exit()
         check(code == 0, "Exit from the menu ended with %s" % code)
@@ -414,22 +470,31 @@ def opening(program, book, folder, artefacts):
         r.stop()
 
 
-def answer(program, book, folder, artefacts):
+def on_answer_page(program, book, folder, artefacts, name="reader"):
+    """The reader started on the book's first answer field's page: (reader, page, an
+    answer, the page it leads to); None when the book has no answer field."""
     field = book.answer_field()
     if field is None:
         print("SKIP: the book has no answer field")
-        return SKIP
+        return None
     page, text, target = field
     with open(os.path.join(folder, STATE_FILE), "wb") as f:
         f.write(record(page))
-    r = Reader(program, folder, artefacts, book).start()
+    return (Reader(program, folder, artefacts, book, name).start(),) + field
+
+
+def answer(program, book, folder, artefacts):
+    started = on_answer_page(program, book, folder, artefacts)
+    if started is None:
+        return SKIP
+    r, page, text, target = started
     try:
-        s = r.shot("answer-page", 0.8)
-        check(s.heading_band(), "no heading band on paragraph %d" % page)
+        s = r.wait_for("answer-page", lambda s: s.heading_band(),
+                       "no heading band on paragraph %d" % page)
         fields = s.edit_fields()
         if not fields:
             r.keys("End")
-            s = r.shot("answer-page-end")
+            s = r.wait_for("answer-page-end", lambda s: True, "End did not scroll the page")
             fields = s.edit_fields()
         check(len(fields) == 1, "paragraph %d shows %d answer fields" % (page, len(fields)))
         left, top, right, bottom = fields[0]
@@ -438,13 +503,13 @@ def answer(program, book, folder, artefacts):
         r.type("zz")
         r.keys("BackSpace", "BackSpace")
         r.type(text.upper())
-        s = r.shot("answer-typed")
-        before = s.dark_fraction(top + 2, bottom - 1, left + 2, right - 1)
-        check(before > 0.02, "the typed answer does not show in the field")
+        r.wait_for("answer-typed",
+                   lambda s: s.dark_fraction(top + 2, bottom - 1, left + 2, right - 1) > 0.02,
+                   "the typed answer does not show in the field")
         r.keys("Return")
-        s = r.shot("answer-entered")
+        s = r.wait_for("answer-entered", lambda s: not s.edit_fields(),
+                       "the answer field is still there")
         check(s.heading_band(), "no heading band after the answer")
-        check(not s.edit_fields(), "the answer field is still there")
         r.keys("alt+m", "e")
         code = r.wait_exit()
         check(code == 0, "Exit ended with %s" % code)
@@ -469,22 +534,21 @@ def inventory(program, book, folder, artefacts):
         f.write(bytes(seeded) + trailing)
     r = Reader(program, folder, artefacts, book).start()
     try:
-        s = r.shot("story-page", 0.8)
-        check(s.heading_band(), "no heading band on paragraph %d" % page)
+        r.wait_for("story-page", lambda s: s.heading_band(),
+                   "no heading band on paragraph %d" % page)
         r.click_icon(2)  # Info: the inventory
-        s = r.shot("inventory")
-        check(not s.heading_band(), "the inventory has no heading")
+        s = r.wait_for("inventory", lambda s: not s.heading_band(),
+                       "the inventory has no heading")
         items = s.hotwords()
         check(len(items) == 2, "the inventory shows %d item buttons, not 2" % len(items))
         r.click_box(items[0])
-        s = r.shot("item-page")
-        check(s.heading_band(), "the item's page has no heading band")
+        r.wait_for("item-page", lambda s: s.heading_band(), "the item's page has no heading band")
         r.click_icon(3)  # Rtrn: back to the story page
-        s = r.shot("returned")
-        check(s.heading_band(), "Rtrn did not come back to the story page")
+        r.wait_for("returned", lambda s: s.heading_band(),
+                   "Rtrn did not come back to the story page")
 
         r.keys("alt+m", "s")  # the sound screen
-        s = r.shot("sounds")
+        s = r.wait_for("sounds", lambda s: s.check_boxes(), "the sound screen shows no check box")
         wells = s.check_boxes()
         # Sound, and "Read to me" below it (off)
         check(len(wells) == 2, "the sound screen shows %d check boxes, not 2" % len(wells))
@@ -492,24 +556,26 @@ def inventory(program, book, folder, artefacts):
         check(wells[0][2], "Sound is not ticked though it is on")
         check(not wells[1][2], "Read to me is ticked though it is off")
         r.click_client(wells[0][0] + 6, wells[0][1] + 6)
-        s = r.shot("sound-unticked")
-        wells = sorted(s.check_boxes(), key=lambda w: w[1])
-        check(len(wells) == 2 and not wells[0][2], "a click did not untick Sound")
+
+        def unticked(s):
+            wells = sorted(s.check_boxes(), key=lambda w: w[1])
+            return len(wells) == 2 and not wells[0][2]
+        s = r.wait_for("sound-unticked", unticked, "a click did not untick Sound")
         buttons = s.push_buttons()
         check(len(buttons) == 1, "the sound screen shows %d push buttons, not Ok" % len(buttons))
         r.click_box(buttons[0])
-        s = r.shot("after-ok")
-        check(s.heading_band(), "Ok did not return to the story page")
+        r.wait_for("after-ok", lambda s: s.heading_band(), "Ok did not return to the story page")
 
         r.keys("alt+m", "b")  # Start at the Beginning
         box = message_box("Beginning of Book")
         check(box is not None, "no confirmation box")
-        r.shot("confirm", 0.3)
+        r.shot("confirm")
         subprocess.run(["xdotool", "windowfocus", "--sync", box], check=False)
         subprocess.run(["xdotool", "key", "Return"], check=True)
-        s = r.shot("beginning-again", 0.8)
-        check(message_box("Beginning of Book", 0.5) is None, "the confirmation box stayed")
-        check(s.heading_band(), "paragraph 2 has no heading band")
+        wait_until(lambda: message_box_now("Beginning of Book") is None, 5,
+                   "the confirmation box stayed")
+        r.wait_for("beginning-again", lambda s: s.heading_band(),
+                   "paragraph 2 has no heading band")
 
         r.keys("alt+m", "e")
         code = r.wait_exit()
@@ -541,30 +607,30 @@ def window_state(wid):
 
 
 def second(program, book, folder, artefacts):
-    # A window manager, where there is one, shows that the first copy stays on top.
-    manager = None
-    if shutil.which("openbox"):
-        manager = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL)
-        time.sleep(1.0)
+    # A window manager, where there is one, shows that the first copy stays on top: then
+    # the case has an X server of its own with openbox on it.
+    managed = shutil.which("openbox") is not None
+    with XServer(manager=True) if managed else contextlib.nullcontext():
+        second_copy(program, book, folder, artefacts, managed)
+
+
+def second_copy(program, book, folder, artefacts, managed):
     cover = None
     first = Reader(program, folder, artefacts, book, "first").start()
     try:
-        if manager is not None:
+        if managed:
             check("ABOVE" not in window_state(first.wid), "the window starts above the others")
-        first.shot("first-copy", 0.5)
-        if manager is not None:
+        first.wait_for("first-copy", lambda s: s.icon_bar(), "the first copy's window is not drawn")
+        if managed:
             # Another window over it, with the focus: the second copy brings the reader back.
             cover = subprocess.Popen(["xmessage", "-geometry", "500x500+0+0", "cover"],
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            end = time.time() + 5
-            while time.time() < end and active_window() in ("", first.wid):
-                time.sleep(0.1)
-            check(active_window() not in ("", first.wid), "the cover did not take the focus")
-            first.shot("covered", 0.3)
+            wait_until(lambda: active_window() not in ("", first.wid), 5,
+                       "the cover did not take the focus")
+            first.shot("covered")
         env = dict(os.environ, SDL_RENDER_DRIVER="software", SDL_AUDIODRIVER="dummy")
         started = time.time()
-        code = subprocess.run([program], cwd=folder, env=env, timeout=15,
+        code = subprocess.run([program], cwd=folder, env=env, timeout=patience(15),
                               capture_output=True).returncode
         check(code == 1, "the second copy ended with %s, not 1" % code)
         check(time.time() - started < 5, "the second copy took too long")
@@ -573,13 +639,11 @@ def second(program, book, folder, artefacts):
                                   "^" + re.escape(book.title) + "$"],
                                  capture_output=True, text=True).stdout.split()
         check(windows == [first.wid], "windows after the second copy: %s" % windows)
-        s = first.shot("first-copy-raised")
-        check(s.icon_bar(), "the first copy's window is not drawn")
-        if manager is not None:
-            end = time.time() + 3
-            while time.time() < end and active_window() != first.wid:
-                time.sleep(0.1)
-            check(active_window() == first.wid, "the first copy's window did not get the focus")
+        first.wait_for("first-copy-raised", lambda s: s.icon_bar(),
+                       "the first copy's window is not drawn", change=False)
+        if managed:
+            wait_until(lambda: active_window() == first.wid, 3,
+                       "the first copy's window did not get the focus")
             check("_NET_WM_STATE_ABOVE" not in window_state(first.wid),
                   "the first copy's window was left above the others")
             cover.terminate()
@@ -596,9 +660,6 @@ def second(program, book, folder, artefacts):
         if cover is not None and cover.poll() is None:
             cover.terminate()
             cover.wait()
-        if manager is not None:
-            manager.terminate()
-            manager.wait()
 
 
 SCENARIOS = {"opening": opening, "answer": answer, "inventory": inventory, "second": second}
@@ -606,13 +667,18 @@ SCENARIOS = {"opening": opening, "answer": answer, "inventory": inventory, "seco
 
 def run_case(cases, doc, tools, label="", around=None):
     """The command line of an end-to-end script: CASE PROGRAM BOOK ARTEFACTS. Skips when a
-    tool is missing, runs the case in a folder of its own (inside `around`, a context
-    manager, where one is given), and returns the exit status ctest reads."""
+    tool is missing, runs the case in a folder of its own inside `around()`, a context
+    manager (by default an X server of the case's own, 1024 by 768, which DISPLAY names;
+    a script whose cases start their own passes contextlib.nullcontext), and returns the
+    exit status ctest reads."""
     if len(sys.argv) != 5 or sys.argv[1] not in cases:
         print(doc)
         return 2
     name, program, source, artefacts = sys.argv[1:]
-    for tool in tools:
+    if around is None:
+        around = XServer
+    end_on_signals()
+    for tool in tuple(tools) + ("Xvfb", "xdpyinfo"):
         if shutil.which(tool) is None:
             print("SKIP: %s is not installed" % tool)
             return SKIP
@@ -623,11 +689,8 @@ def run_case(cases, doc, tools, label="", around=None):
     os.makedirs(artefacts)
     folder = tempfile.mkdtemp(prefix="quillmoor-%s-" % (label or "e2e"))
     try:
-        if around is None:
+        with around():
             result = cases[name](os.path.abspath(program), book, folder, artefacts)
-        else:
-            with around():
-                result = cases[name](os.path.abspath(program), book, folder, artefacts)
     except Failure as e:
         print("FAIL (%s): %s" % (title, e))
         print("screenshots in", artefacts)

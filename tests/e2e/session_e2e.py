@@ -21,7 +21,9 @@ and:
                 left the reason goes to standard error; with one, into a message box
 """
 
+import contextlib
 import os
+import re
 import signal
 import subprocess
 import sys
@@ -29,84 +31,22 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from reader_e2e import (SKIP, STATE_FILE, Failure, Reader, check, le16, le32,  # noqa: E402
-                        message_box, read_state, record, run_case)
+                        message_box, read_state, record, run_case, window_state)
+from xharness import XServer, patience, wait_until  # noqa: E402
 
 LOST = "The place in the book could not be kept: No space left on device."
 
 
-# ---- An X server of the case's own -----------------------------------------------------------
-
-class Display:
-    """Xvfb on a display number it chooses itself, and openbox on it."""
-
-    def __init__(self):
-        read, write = os.pipe()
-        self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24", "-nolisten",
-             "tcp"], pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write)
-        number = b""
-        while not number.endswith(b"\n"):
-            chunk = os.read(read, 16)
-            if not chunk:
-                break
-            number += chunk
-        os.close(read)
-        check(number.strip().isdigit(), "Xvfb did not start")
-        self.name = ":" + number.decode().strip()
-        os.environ["DISPLAY"] = self.name
-        self.manager = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL)
-        end = time.time() + 5
-        while time.time() < end:
-            out = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
-                                 capture_output=True, text=True).stdout
-            if "window id" in out:
-                break
-            time.sleep(0.05)
-
-    def kill_server(self):
-        self.server.kill()
-        self.server.wait()
-
-    def close(self):
-        for p in (self.manager, self.server):
-            if p.poll() is None:
-                p.terminate()
-                try:
-                    p.wait(timeout=5)
-                except subprocess.TimeoutExpired:
-                    p.kill()
-                    p.wait()
-
-
 def windows(title):
-    return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % title],
-                          capture_output=True, text=True).stdout.split()
-
-
-def window_state(wid):
-    return subprocess.run(["xprop", "-id", wid, "_NET_WM_STATE"], capture_output=True,
-                          text=True).stdout
-
-
-def active_window():
-    out = subprocess.run(["xdotool", "getactivewindow"], capture_output=True,
-                         text=True).stdout.strip()
-    return out
-
-
-def stderr_of(r):
-    r.log.flush()
-    with open(r.log.name) as f:
-        return f.read()
+    return subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
+                           "^%s$" % re.escape(title)], capture_output=True,
+                          text=True).stdout.split()
 
 
 # ---- A session with a page turned -------------------------------------------------------------
 
 def one_way_page(book):
     """A story page whose every hotword leads to one page: (page, target)."""
-    import re
     for p in sorted(book.paragraphs):
         text = book.paragraphs[p]
         targets = {int(t) + 1 for t in re.findall(r'<M "[^"]*" (\d+)>', text)}
@@ -122,15 +62,17 @@ def turned_page(program, book, folder, artefacts):
     with open(os.path.join(folder, STATE_FILE), "wb") as f:
         f.write(bytes(record(page, sound=0)))
     r = Reader(program, folder, artefacts, book).start()
-    s = r.shot("page-%d" % page, 0.6)
+    s = r.wait_for("page-%d" % page, lambda s: s.heading_band(),
+                   "paragraph %d is not drawn" % page)
     words = s.hotwords()
     if not words:
         r.keys("End")
-        s = r.shot("page-%d-end" % page)
+        s = r.wait_for("page-%d-end" % page, lambda s: True, "End did not scroll the page")
         words = s.hotwords()
     check(words, "no hotword on paragraph %d" % page)
     r.click_box(words[0])
-    r.shot("page-%d" % target)
+    r.wait_for("page-%d" % target, lambda s: s.heading_band(),
+               "the hotword did not lead to paragraph %d" % target)
     return r, target
 
 
@@ -144,32 +86,32 @@ def check_saved(folder, target, how):
 
 def ending(how):
     def run(program, book, folder, artefacts):
-        display = Display()
-        r = None
-        try:
-            r, target = turned_page(program, book, folder, artefacts)
-            started = time.time()
-            if how == "exit":
-                r.keys("alt+m")
-                r.keys("e")
-            elif how == "close":
-                r.keys("alt+F4")
-            elif how in ("sigterm", "sigint", "sighup"):
-                r.process.send_signal(getattr(signal, how.upper()))
-            elif how == "xgone":
-                display.kill_server()
-            elif how == "windowkill":
-                subprocess.run(["xdotool", "windowkill", r.wid], check=True)
-            code = r.wait_exit(5.0)
-            check(code is not None, "%s: the reader did not end within 5 s" % how)
-            check(code == 0, "%s: the reader ended with %s\n%s" % (how, code, stderr_of(r)))
-            check(time.time() - started < 3.0, "%s: the reader took %.1f s to end"
-                  % (how, time.time() - started))
-            check_saved(folder, target, how)
-        finally:
-            if r is not None:
-                r.stop()
-            display.close()
+        with XServer(manager=True) as display:
+            r = None
+            try:
+                r, target = turned_page(program, book, folder, artefacts)
+                started = time.time()
+                if how == "exit":
+                    r.keys("alt+m")
+                    r.keys("e")
+                elif how == "close":
+                    r.keys("alt+F4")
+                elif how in ("sigterm", "sigint", "sighup"):
+                    r.process.send_signal(getattr(signal, how.upper()))
+                elif how == "xgone":
+                    display.kill()
+                elif how == "windowkill":
+                    subprocess.run(["xdotool", "windowkill", r.wid], check=True)
+                code = r.wait_exit(5.0)
+                check(code is not None, "%s: the reader did not end within %.0f s"
+                      % (how, patience(5.0)))
+                check(code == 0, "%s: the reader ended with %s\n%s" % (how, code, r.said()))
+                check(time.time() - started < 3.0, "%s: the reader took %.1f s to end"
+                      % (how, time.time() - started))
+                check_saved(folder, target, how)
+            finally:
+                if r is not None:
+                    r.stop()
     return run
 
 
@@ -183,9 +125,9 @@ def nodisplay(program, book, folder, artefacts):
     env.pop("SDL_VIDEODRIVER", None)
     try:
         result = subprocess.run([program], cwd=folder, env=env, capture_output=True, text=True,
-                                timeout=5)
+                                timeout=patience(5))
     except subprocess.TimeoutExpired:
-        raise Failure("with no display the reader did not end within 5 s")
+        raise Failure("with no display the reader did not end within %.0f s" % patience(5))
     check(result.returncode == 1, "with no display the reader ended with %s" % result.returncode)
     check("cannot open the display" in result.stderr, "no word of the display: %r"
           % result.stderr)
@@ -195,51 +137,56 @@ def nodisplay(program, book, folder, artefacts):
 # ---- Copies started together -------------------------------------------------------------------
 
 def crowd(program, book, folder, artefacts):
-    display = Display()
     copies = []
+    with XServer(manager=True):
+        try:
+            crowd_of_copies(program, book, folder, artefacts, copies)
+        finally:
+            for p in copies:
+                if p.poll() is None:
+                    p.kill()
+                    p.wait()
+
+
+def crowd_of_copies(program, book, folder, artefacts, copies):
+    env = dict(os.environ, SDL_RENDER_DRIVER="software", SDL_AUDIODRIVER="dummy")
+    logs = []
+    for i in range(20):
+        log = open(os.path.join(artefacts, "copy-%02d.log" % i), "w+")
+        logs.append(log)
+        copies.append(subprocess.Popen([program], cwd=folder, env=env, stdout=log,
+                                       stderr=subprocess.STDOUT))
+    # Every copy that lost the race asks the winner to come forward and ends.
     try:
-        env = dict(os.environ, SDL_RENDER_DRIVER="software", SDL_AUDIODRIVER="dummy")
-        logs = []
-        for i in range(20):
-            log = open(os.path.join(artefacts, "copy-%02d.log" % i), "w+")
-            logs.append(log)
-            copies.append(subprocess.Popen([program], cwd=folder, env=env, stdout=log,
-                                           stderr=subprocess.STDOUT))
-        # Every copy that lost the race asks the winner to come forward and ends.
-        end = time.time() + 15
-        while time.time() < end and sum(p.poll() is None for p in copies) > 1:
-            time.sleep(0.1)
-        running = [p for p in copies if p.poll() is None]
-        subprocess.run(["import", "-window", "root", os.path.join(artefacts, "crowd.png")])
-        boxes = message_box("Error", 0.5)
-        check(boxes is None, "a message box came up")
-        check(len(running) == 1, "%d copies are still running" % len(running))
-        codes = sorted(p.returncode for p in copies if p.poll() is not None)
-        check(codes == [1] * 19, "the copies that lost ended with %s" % codes)
-        for log in logs:
-            log.seek(0)
-            text = log.read()
-            check("I cannot the book?" not in text, "a copy found nobody to raise: %s" % text)
-        found = []
-        end = time.time() + 5
-        while time.time() < end and len(found) != 1:
-            found = windows(book.title)
-            time.sleep(0.1)
-        check(len(found) == 1, "%d reader windows" % len(found))
-        check("ABOVE" not in window_state(found[0]), "the window was left above the others")
-        running[0].send_signal(signal.SIGTERM)
-        check(running[0].wait(timeout=5) == 0, "the survivor did not end cleanly")
-        state = read_state(folder)
-        # A first run: paragraph 2 and sound on (a copy that read the new file before its
-        # maker had it would have started as from an empty file, with sound off).
-        check(len(state) == 72 and le32(state, 28) == 84 and le16(state, 0) == 2
-              and state[2] == 1, "the survivor saved %s" % state.hex())
-    finally:
-        for p in copies:
-            if p.poll() is None:
-                p.kill()
-                p.wait()
-        display.close()
+        wait_until(lambda: sum(p.poll() is None for p in copies) <= 1, 15,
+                   "the copies did not settle")
+    except Failure:
+        pass  # counted below
+    running = [p for p in copies if p.poll() is None]
+    subprocess.run(["import", "-window", "root", os.path.join(artefacts, "crowd.png")])
+    boxes = message_box("Error", 0.5)
+    check(boxes is None, "a message box came up")
+    check(len(running) == 1, "%d copies are still running" % len(running))
+    codes = sorted(p.returncode for p in copies if p.poll() is not None)
+    check(codes == [1] * 19, "the copies that lost ended with %s" % codes)
+    for log in logs:
+        log.seek(0)
+        text = log.read()
+        check("I cannot the book?" not in text, "a copy found nobody to raise: %s" % text)
+    try:
+        found = wait_until(lambda: (lambda w: w if len(w) == 1 else None)(windows(book.title)),
+                           5, "")
+    except Failure:
+        found = windows(book.title)
+    check(len(found) == 1, "%d reader windows" % len(found))
+    check("ABOVE" not in window_state(found[0]), "the window was left above the others")
+    running[0].send_signal(signal.SIGTERM)
+    check(running[0].wait(timeout=patience(5)) == 0, "the survivor did not end cleanly")
+    state = read_state(folder)
+    # A first run: paragraph 2 and sound on (a copy that read the new file before its
+    # maker had it would have started as from an empty file, with sound off).
+    check(len(state) == 72 and le32(state, 28) == 84 and le16(state, 0) == 2
+          and state[2] == 1, "the survivor saved %s" % state.hex())
 
 
 # ---- A disk without room ------------------------------------------------------------------------
@@ -270,6 +217,41 @@ def fill(folder):
             pass
 
 
+def no_room(program, book, artefacts, small, how, display):
+    """One run whose record finds the disk full: its X server taken away, or a box."""
+    place = os.path.join(small, how)
+    os.mkdir(place)
+    r = None
+    try:
+        # A first run: the file is made at the start, empty; its record cannot be
+        # written at the end.
+        r = Reader(program, place, artefacts, book, "reader-" + how).start()
+        fill(small)
+        if how == "xgone":
+            display.kill()
+            code = r.wait_exit(5.0)
+            check(code == 1, "with no room and no display the reader ended with %s" % code)
+            check(LOST in r.said(), "standard error does not say why the place was "
+                  "lost: %r" % r.said())
+        else:
+            r.process.send_signal(signal.SIGTERM)
+            box = message_box("Error", 5.0)
+            check(box is not None, "no message box said that the place was lost")
+            subprocess.run(["import", "-window", "root", os.path.join(artefacts, "no-room.png")])
+            check(r.process.poll() is None, "the reader did not wait for the box")
+            subprocess.run(["xdotool", "windowactivate", "--sync", box, "key", "Return"],
+                           capture_output=True)
+            code = r.wait_exit(5.0)
+            check(code == 1, "with no room the reader ended with %s" % code)
+        check(os.path.getsize(os.path.join(place, STATE_FILE)) == 0,
+              "something was written to the full disk")
+    finally:
+        if r is not None:
+            r.stop()
+        if os.path.exists(os.path.join(small, "filler")):
+            os.remove(os.path.join(small, "filler"))
+
+
 def fulldisk(program, book, folder, artefacts):
     small = os.path.join(folder, "small")
     os.mkdir(small)
@@ -279,41 +261,8 @@ def fulldisk(program, book, folder, artefacts):
         return SKIP
     try:
         for how in ("xgone", "box"):
-            display = Display()
-            place = os.path.join(small, how)
-            os.mkdir(place)
-            r = None
-            try:
-                # A first run: the file is made at the start, empty; its record cannot be
-                # written at the end.
-                r = Reader(program, place, artefacts, book, "reader-" + how).start()
-                fill(small)
-                if how == "xgone":
-                    display.kill_server()
-                    code = r.wait_exit(5.0)
-                    check(code == 1, "with no room and no display the reader ended with %s"
-                          % code)
-                    check(LOST in stderr_of(r), "standard error does not say why the place was "
-                          "lost: %r" % stderr_of(r))
-                else:
-                    r.process.send_signal(signal.SIGTERM)
-                    box = message_box("Error", 5.0)
-                    check(box is not None, "no message box said that the place was lost")
-                    subprocess.run(["import", "-window", "root",
-                                    os.path.join(artefacts, "no-room.png")])
-                    check(r.process.poll() is None, "the reader did not wait for the box")
-                    subprocess.run(["xdotool", "windowactivate", "--sync", box, "key", "Return"],
-                                   capture_output=True)
-                    code = r.wait_exit(5.0)
-                    check(code == 1, "with no room the reader ended with %s" % code)
-                check(os.path.getsize(os.path.join(place, STATE_FILE)) == 0,
-                      "something was written to the full disk")
-            finally:
-                if r is not None:
-                    r.stop()
-                display.close()
-                if os.path.exists(os.path.join(small, "filler")):
-                    os.remove(os.path.join(small, "filler"))
+            with XServer(manager=True) as display:
+                no_room(program, book, artefacts, small, how, display)
     finally:
         subprocess.run(["umount", small])
     return None
@@ -327,9 +276,10 @@ CASES["fulldisk"] = fulldisk
 
 
 def main():
+    # Each case starts the X servers it needs (or none): some take theirs away.
     return run_case(CASES, __doc__,
                     ("Xvfb", "openbox", "xdotool", "xprop", "import", "convert", "xwininfo"),
-                    label="session")
+                    label="session", around=contextlib.nullcontext)
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -3,7 +3,7 @@
 with a Speech Dispatcher of its own (the espeak-ng voice, writing to libao's null sink, so
 no sound card is needed), whose log shows every text that reached it.
 
-Run under an X server (the CMake tests use xvfb-run):
+Each case has an X server of its own (xharness.XServer):
     speech_e2e.py CASE PROGRAM BOOK_SOURCE ARTEFACT_DIR
 
 Cases:
@@ -21,10 +21,10 @@ import shutil
 import socket
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import reader_e2e as e2e  # noqa: E402
+from xharness import wait_until  # noqa: E402
 
 check = e2e.check
 NOTE = "Read to me:"
@@ -67,11 +67,11 @@ class Service:
             ["speech-dispatcher", "-s", "-t", "0", "-C", self.conf, "-L", self.logs,
              "-c", "unix_socket", "-S", self.socket, "-P", os.path.join(self.folder, "sd.pid")],
             env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        end = time.time() + 10
-        while not os.path.exists(self.socket):
-            check(self.process.poll() is None and time.time() < end,
-                  "Speech Dispatcher did not start")
-            time.sleep(0.05)
+        def listening():
+            check(self.process.poll() is None, "Speech Dispatcher ended with %s"
+                  % self.process.returncode)
+            return os.path.exists(self.socket)
+        wait_until(listening, 10, "Speech Dispatcher did not start")
         return self
 
     def said(self):
@@ -83,13 +83,12 @@ class Service:
             return []
         return re.findall(r"Queueing message \|(.*?)\| with priority", log, re.S)
 
-    def wait_said(self, text, timeout=5.0):
-        end = time.time() + timeout
-        while time.time() < end:
-            if text in self.said():
-                return True
-            time.sleep(0.1)
-        return False
+    def wait_said(self, text, seconds=5.0):
+        """True once the text has reached the service; False after the deadline."""
+        try:
+            return wait_until(lambda: text in self.said(), seconds, "")
+        except e2e.Failure:
+            return False
 
     def kill(self):
         if self.process is not None and self.process.poll() is None:
@@ -114,24 +113,39 @@ def start_reader(program, book, folder, artefacts, page, address):
     return e2e.Reader(program, folder, artefacts, book).start()
 
 
-def tick_read_to_me(r):
+def tick_read_to_me(r, before_click=None):
+    """Ticks Read to me on the sounds screen and presses Ok; `before_click` is called just
+    before the box is clicked."""
     r.keys("alt+m", "s")  # the sounds screen
-    s = r.shot("sounds")
+
+    def boxes(ticked):
+        def shown(s):
+            wells = sorted(s.check_boxes(), key=lambda w: w[1])
+            return len(wells) == 2 and wells[1][2] == ticked
+        return shown
+    s = r.wait_for("sounds", boxes(False), "no unticked Read to me box below Sound")
     wells = sorted(s.check_boxes(), key=lambda w: w[1])
-    check(len(wells) == 2 and not wells[1][2], "no unticked Read to me box below Sound")
+    if before_click is not None:
+        before_click()
     r.click_client(wells[1][0] + 6, wells[1][1] + 6)
-    s = r.shot("read-to-me-ticked")
-    wells = sorted(s.check_boxes(), key=lambda w: w[1])
-    check(len(wells) == 2 and wells[1][2], "a click did not tick Read to me")
+    s = r.wait_for("read-to-me-ticked", boxes(True), "a click did not tick Read to me")
     buttons = s.push_buttons()
     check(len(buttons) == 1, "no Ok button on the sounds screen")
     r.click_box(buttons[0])  # back to the story page, which is read
 
 
+def said_once(r):
+    """The reader's notes on standard error, once there is one (a note may come a moment
+    after the screen); the caller checks that there is exactly one."""
+    try:
+        wait_until(lambda: notes(r), 5, "")
+    except e2e.Failure:
+        pass
+    return notes(r)
+
+
 def notes(r):
-    r.log.flush()
-    with open(os.path.join(r.artefacts, r.name + ".log"), errors="replace") as f:
-        return [line for line in f if NOTE in line]
+    return [line for line in r.said().splitlines() if NOTE in line]
 
 
 def story_page(book):
@@ -156,10 +170,12 @@ def reads(program, book, folder, artefacts):
     service = Service(folder).start()
     r = start_reader(program, book, folder, artefacts, page, "unix_socket:" + service.socket)
     try:
-        s = r.shot("story-page", 0.8)
-        check(s.heading_band(), "no heading band on paragraph %d" % page)
+        r.wait_for("story-page", lambda s: s.heading_band(),
+                   "no heading band on paragraph %d" % page)
         check(service.said() == [], "the page was read though Read to me is off")
-        tick_read_to_me(r)
+        # (and still not, a few screenshots later, when the box is ticked)
+        tick_read_to_me(r, lambda: check(service.said() == [],
+                                         "the page was read though Read to me is off"))
         source = book.paragraphs[page]
         check(service.wait_said(heading_of(source)),
               "the heading %r did not reach the service: %r" % (heading_of(source),
@@ -177,7 +193,7 @@ def reads(program, book, folder, artefacts):
               "the text read %r does not start with the page's %r" % (said[start + 1],
                                                                       words[:4]))
 
-        s = r.shot("read")
+        s = r.wait_for("read", lambda s: s.hotwords(), "no hotword on paragraph %d" % page)
         r.click_box(s.hotwords()[0])  # the first choice: the next page is read
         check(service.wait_said(heading_of(book.paragraphs[target])),
               "the page %d that the choice led to was not read" % target)
@@ -203,14 +219,14 @@ def without_service(kind):
         r = start_reader(program, book, folder, artefacts, page, "unix_socket:" + path)
         try:
             tick_read_to_me(r)
-            s = r.shot("story-page")
-            check(s.heading_band(), "Ok did not come back to the story page")
+            s = r.wait_for("story-page", lambda s: s.heading_band(),
+                           "Ok did not come back to the story page")
             r.click_box(s.hotwords()[0])
-            s = r.shot("next-page")
-            check(s.heading_band(), "the choice did not lead to a page")
+            r.wait_for("next-page", lambda s: s.heading_band(), "the choice did not lead to a page")
             r.keys("alt+m", "s")
-            s = r.shot("sounds-note")
-            found = notes(r)
+            r.wait_for("sounds-note", lambda s: len(s.check_boxes()) == 2,
+                       "the sounds screen did not open")
+            found = said_once(r)
             check(len(found) == 1, "the reader said %d times that it cannot speak: %r"
                   % (len(found), found))
             r.keys("alt+m", "e")
@@ -231,16 +247,14 @@ def dies(program, book, folder, artefacts):
         tick_read_to_me(r)
         check(service.wait_said(heading_of(book.paragraphs[page])), "the page was not read")
         service.kill()  # mid-page
-        time.sleep(0.3)
-        s = r.shot("service-gone")
+        s = r.wait_for("service-gone", lambda s: s.hotwords(), "no hotword on paragraph %d" % page)
         r.click_box(s.hotwords()[0])
-        s = r.shot("next-page")
-        check(s.heading_band(), "the choice did not lead to a page after the service died")
+        r.wait_for("next-page", lambda s: s.heading_band(),
+                   "the choice did not lead to a page after the service died")
         r.click_icon(3)  # Rtrn, or nothing: the reader still answers
         r.keys("alt+m", "s")
-        s = r.shot("sounds")
-        check(len(s.check_boxes()) == 2, "the sounds screen did not open")
-        found = notes(r)
+        r.wait_for("sounds", lambda s: len(s.check_boxes()) == 2, "the sounds screen did not open")
+        found = said_once(r)
         check(len(found) == 1, "the reader said %d times that speech stopped: %r"
               % (len(found), found))
         r.keys("alt+m", "e")
