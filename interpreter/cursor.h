@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "book/bytes.h"
 #include "shell/reader.h"
 
 namespace qm {
@@ -42,7 +43,19 @@ inline int32_t readRun(Reader& r, char delimiter, char* out, int32_t size) {
     int32_t stored = 0;
     if (from >= 0 && from < kCommandBufferSize) {
         int32_t at = from;
-        while (at < kCommandBufferSize && s.commandBuffer[at] != '\0' &&
+        // Sixteen characters in a step while sixteen lie inside the buffer (the bytes after
+        // the command's NUL are readable, and nothing past the first mark is used), then
+        // one at a time to the buffer's end.
+        bool found = false;
+        for (; at + 16 <= kCommandBufferSize; at += 16) {
+            if (uint32_t marks =
+                    bytes::oneOfBits16(s.commandBuffer + at, '\0', delimiter, '\0', delimiter)) {
+                at += bytes::firstBit(marks);
+                found = true;
+                break;
+            }
+        }
+        while (!found && at < kCommandBufferSize && s.commandBuffer[at] != '\0' &&
                s.commandBuffer[at] != delimiter) {
             ++at;
         }

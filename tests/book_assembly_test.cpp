@@ -38,7 +38,7 @@ struct WordBook {
         if (dictionary.size() % 2 != 0) {
             dictionary += '\0';
         }
-        dictionary.resize(dictionary.size() - cutEnd);
+        dictionary.erase(dictionary.size() - cutEnd);
         block = std::make_unique<char[]>(dictionary.size());
         std::memcpy(block.get(), dictionary.data(), dictionary.size());
     }
