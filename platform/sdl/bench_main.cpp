@@ -179,9 +179,9 @@ bool hotwordCentre(qm::SdlPlatform& platform, int32_t* x, int32_t* y) {
     return false;
 }
 
-// A line of /proc/self/status in kilobytes (VmRSS, VmHWM), or -1.
-long statusKb(const char* field) {
-    FILE* f = std::fopen("/proc/self/status", "r");
+// A "Field: value kB" line's value from one of the process's /proc files, or -1.
+long procKb(const char* path, const char* field) {
+    FILE* f = std::fopen(path, "r");
     if (f == nullptr) {
         return -1;
     }
@@ -198,21 +198,14 @@ long statusKb(const char* field) {
     return kb;
 }
 
+// A line of /proc/self/status in kilobytes (VmRSS, VmHWM), or -1.
+long statusKb(const char* field) {
+    return procKb("/proc/self/status", field);
+}
+
 // The resident set of this process, in kilobytes.
 long residentKb() {
-    FILE* f = std::fopen("/proc/self/status", "r");
-    if (f == nullptr) {
-        return -1;
-    }
-    char line[256];
-    long kb = -1;
-    while (std::fgets(line, sizeof line, f) != nullptr) {
-        if (std::sscanf(line, "VmRSS: %ld kB", &kb) == 1) {
-            break;
-        }
-    }
-    std::fclose(f);
-    return kb;
+    return statusKb("VmRSS");
 }
 
 // ---- A long session, in this process ------------------------------------------------------
@@ -286,19 +279,7 @@ int longSession(qm::SdlPlatform& platform, qm::Reader& r, long turns) {
 // comes from counters that each thread brings up to date only now and then, and can be a
 // few hundred kilobytes off.
 long exactResidentKb() {
-    FILE* f = std::fopen("/proc/self/smaps_rollup", "r");
-    if (f == nullptr) {
-        return -1;
-    }
-    char line[256];
-    long kb = -1;
-    while (std::fgets(line, sizeof line, f) != nullptr) {
-        if (std::sscanf(line, "Rss: %ld kB", &kb) == 1) {
-            break;
-        }
-    }
-    std::fclose(f);
-    return kb;
+    return procKb("/proc/self/smaps_rollup", "Rss");
 }
 
 constexpr long kMemoryTurns = 10000;

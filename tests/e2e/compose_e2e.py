@@ -18,7 +18,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from reader_e2e import (SKIP, check, le16, on_answer_page, read_state,  # noqa: E402
-                        run_case)
+                        run_case, the_answer_field)
 
 
 def ink(shot, field):
@@ -44,15 +44,7 @@ def accents(program, book, folder, artefacts):
         return SKIP
     r, page, text, target = started
     try:
-        s = r.wait_for("answer-page", lambda s: s.heading_band(),
-                       "no heading band on paragraph %d" % page)
-        fields = s.edit_fields()
-        if not fields:
-            r.keys("End")
-            s = r.wait_for("answer-page-end", lambda s: True, "End did not scroll the page")
-            fields = s.edit_fields()
-        check(len(fields) == 1, "paragraph %d shows %d answer fields" % (page, len(fields)))
-        box = fields[0]
+        _, box = the_answer_field(r, page)
         for plain, sequence, name in (("e", ("dead_acute", "e"), "dead-acute"),
                                       ("a", ("Multi_key", "apostrophe", "a"), "compose")):
             r.keys(plain)

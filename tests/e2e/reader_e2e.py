@@ -483,21 +483,27 @@ def on_answer_page(program, book, folder, artefacts, name="reader"):
     return (Reader(program, folder, artefacts, book, name).start(),) + field
 
 
+def the_answer_field(r, page):
+    """The one answer field of the answer page on show (scrolled to its end if the field
+    is below the fold): the screen and the field's box."""
+    s = r.wait_for("answer-page", lambda s: s.heading_band(),
+                   "no heading band on paragraph %d" % page)
+    fields = s.edit_fields()
+    if not fields:
+        r.keys("End")
+        s = r.wait_for("answer-page-end", lambda s: True, "End did not scroll the page")
+        fields = s.edit_fields()
+    check(len(fields) == 1, "paragraph %d shows %d answer fields" % (page, len(fields)))
+    return s, fields[0]
+
+
 def answer(program, book, folder, artefacts):
     started = on_answer_page(program, book, folder, artefacts)
     if started is None:
         return SKIP
     r, page, text, target = started
     try:
-        s = r.wait_for("answer-page", lambda s: s.heading_band(),
-                       "no heading band on paragraph %d" % page)
-        fields = s.edit_fields()
-        if not fields:
-            r.keys("End")
-            s = r.wait_for("answer-page-end", lambda s: True, "End did not scroll the page")
-            fields = s.edit_fields()
-        check(len(fields) == 1, "paragraph %d shows %d answer fields" % (page, len(fields)))
-        left, top, right, bottom = fields[0]
+        s, (left, top, right, bottom) = the_answer_field(r, page)
         check(bottom - top >= 18, "the answer field is %d pixels high" % (bottom - top))
         # The field has the keyboard: the reader types at once.
         r.type("zz")

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/sdl/desktop.h"
+#include "platform/sdl/test/offscreen_book.h"
 
 namespace qm {
 namespace {
@@ -19,18 +20,7 @@ namespace {
 class Compose : public ::testing::Test {
   protected:
     static SdlPlatform& platform() {
-        static SdlPlatform* p = [] {
-            SdlOptions options;
-            options.className = "QuillmoorComposeTest";
-            options.videoDriver = "offscreen";
-            options.renderDriver = "software";
-            options.audio = false;
-            options.memoryStateFile = true;
-            options.singleInstance = false;
-            options.messageBoxes = false;
-            options.screenHeight = 768;
-            return new SdlPlatform(options);
-        }();
+        static SdlPlatform* p = new SdlPlatform(offscreenBookOptions("QuillmoorComposeTest"));
         return *p;
     }
 

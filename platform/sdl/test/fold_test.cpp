@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/sdl/desktop.h"
+#include "platform/sdl/test/offscreen_book.h"
 
 namespace qm {
 namespace {
@@ -46,16 +47,7 @@ struct ItemStates {
 };
 
 TEST(BookLayout, EveryPageWithAChoiceShowsOneAboveTheFoldAndEveryChoiceWhole) {
-    SdlOptions options;
-    options.className = "QuillmoorFoldTest";
-    options.videoDriver = "offscreen";
-    options.renderDriver = "software";
-    options.audio = false;
-    options.memoryStateFile = true;
-    options.singleInstance = false;
-    options.messageBoxes = false;
-    options.screenHeight = 768;
-    static SdlPlatform platform(options);
+    static SdlPlatform platform(offscreenBookOptions("QuillmoorFoldTest"));
     ASSERT_TRUE(platform.ready()) << platform.error();
     Reader& r = desktopReader(platform);
     int32_t code = 0;
