@@ -4,6 +4,24 @@
 
 namespace qm {
 
+int32_t utf8SequenceLength(const unsigned char* s, int32_t n) {
+    unsigned char c = s[0];
+    int32_t len = c < 0x80           ? 1
+                  : (c >> 5) == 0x6  ? 2
+                  : (c >> 4) == 0xE  ? 3
+                  : (c >> 3) == 0x1E ? 4
+                                     : 0;
+    if (len == 0 || len > n || (len == 2 && c < 0xC2)) {
+        return 0; // not a lead byte, cut short, or overlong
+    }
+    for (int32_t i = 1; i < len; ++i) {
+        if ((s[i] & 0xC0) != 0x80) {
+            return 0;
+        }
+    }
+    return len;
+}
+
 namespace {
 
 uint32_t u16(const uint8_t* p) {
@@ -21,21 +39,12 @@ int32_t s16(const uint8_t* p) {
 // Decodes the character at s (n bytes left) as the desktop's text conversion does: valid
 // UTF-8, else one Latin-1 byte. Returns the bytes taken.
 int32_t decode(const unsigned char* s, int32_t n, uint32_t* codepoint) {
-    unsigned char c = s[0];
-    int32_t len = c < 0x80           ? 1
-                  : (c >> 5) == 0x6  ? 2
-                  : (c >> 4) == 0xE  ? 3
-                  : (c >> 3) == 0x1E ? 4
-                                     : 0;
-    bool valid = len != 0 && len <= n && !(len == 2 && c < 0xC2);
-    for (int32_t i = 1; valid && i < len; ++i) {
-        valid = (s[i] & 0xC0) == 0x80;
-    }
-    if (!valid) {
-        *codepoint = c;
+    int32_t len = utf8SequenceLength(s, n);
+    if (len == 0) {
+        *codepoint = s[0];
         return 1;
     }
-    uint32_t value = len == 1 ? c : c & (0x7F >> len);
+    uint32_t value = len == 1 ? s[0] : s[0] & (0x7F >> len);
     for (int32_t i = 1; i < len; ++i) {
         value = value << 6 | (s[i] & 0x3F);
     }

@@ -42,4 +42,9 @@ class FontMetrics {
     uint32_t segments_ = 0;
 };
 
+// The length of the valid UTF-8 sequence at s (n bytes left, n > 0): 1 to 4, or 0 where
+// the bytes there are not one (a stray continuation byte, a cut or overlong sequence).
+// The desktop's text conversion takes such a byte as one Latin-1 character.
+int32_t utf8SequenceLength(const unsigned char* s, int32_t n);
+
 } // namespace qm

@@ -20,28 +20,6 @@ namespace {
 constexpr size_t kTextEntryOverhead = 96;
 constexpr size_t kMaskBlock = 4096; // bytes
 
-// Decodes one UTF-8 sequence at s (n bytes left); returns its length, or 0 if invalid.
-int32_t utf8Length(const unsigned char* s, int32_t n) {
-    unsigned char c = s[0];
-    int32_t len = c < 0x80           ? 1
-                  : (c >> 5) == 0x6  ? 2
-                  : (c >> 4) == 0xE  ? 3
-                  : (c >> 3) == 0x1E ? 4
-                                     : 0;
-    if (len == 0 || len > n) {
-        return 0;
-    }
-    for (int32_t i = 1; i < len; ++i) {
-        if ((s[i] & 0xC0) != 0x80) {
-            return 0;
-        }
-    }
-    if (len == 2 && c < 0xC2) {
-        return 0; // overlong
-    }
-    return len;
-}
-
 // Text with the '&' prefix convention: "&x" underlines x, "&&" is one '&'.
 struct PrefixedText {
     std::string shown;
@@ -279,7 +257,7 @@ const char* SdlPlatform::toUtf8(const char* text, int32_t length) {
     }
     const auto* s = reinterpret_cast<const unsigned char*>(text);
     for (int32_t i = 0; i < length && s[i] != 0;) {
-        int32_t n = utf8Length(s + i, length - i);
+        int32_t n = utf8SequenceLength(s + i, length - i);
         if (n > 0) {
             utf8_.append(text + i, static_cast<size_t>(n));
             i += n;
@@ -438,8 +416,8 @@ void SdlPlatform::drawLabel(SDL_Surface* target, const std::string& label, SDL_R
             int bh = 0;
             TTF_SizeUTF8(uiFont_, before.c_str(), &bw, &bh);
             const auto* s = reinterpret_cast<const unsigned char*>(p.shown.c_str());
-            int32_t n =
-                utf8Length(s + p.underline, static_cast<int32_t>(p.shown.size()) - p.underline);
+            int32_t n = utf8SequenceLength(s + p.underline,
+                                           static_cast<int32_t>(p.shown.size()) - p.underline);
             std::string letter = toUtf8(p.shown.c_str() + p.underline, n > 0 ? n : 1);
             int lw = 0;
             int lh = 0;
