@@ -5,17 +5,6 @@
 
 namespace qm {
 
-namespace {
-
-int32_t tableCount(int16_t count, int32_t size) {
-    if (count < 0) {
-        return 0;
-    }
-    return count < size ? count : size;
-}
-
-} // namespace
-
 void drawHotwordButton(Reader& r, int32_t id, Surface surface, Rect area) {
     if (id < kHotwordButtonIdBase) {
         return; // drawn by the system

@@ -74,6 +74,12 @@ constexpr int32_t kEditFieldIdBase = 4000;
 constexpr int32_t kHotwordButtonIdBase = 5000;
 constexpr uint32_t kAnswerEntered = 0x501; // the notification of a committed field
 
+// The entries of a table in use: its count as recorded, never below 0 nor beyond the
+// table's size, so that a loop over it stops at the table's end whatever the count says.
+constexpr int32_t tableCount(int16_t count, int32_t size) {
+    return count < 0 ? 0 : (count < size ? count : size);
+}
+
 struct EditField {
     int16_t width;
     int16_t height;

@@ -8,13 +8,6 @@ namespace qm {
 
 namespace {
 
-int32_t tableCount(int16_t count, int32_t size) {
-    if (count < 0) {
-        return 0;
-    }
-    return count < size ? count : size;
-}
-
 bool sameStop(FocusStop a, FocusStop b) {
     return a.kind == b.kind && a.index == b.index;
 }
