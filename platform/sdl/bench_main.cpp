@@ -165,6 +165,19 @@ struct PageTimes {
     std::vector<double> navigate; // navigation call to page presented
 };
 
+// A left click at (x, y) in the window, pressed and let go, queued for the next pump.
+void pushClick(int32_t x, int32_t y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.clicks = 1;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+    e.type = SDL_MOUSEBUTTONUP;
+    SDL_PushEvent(&e);
+}
+
 bool hotwordCentre(qm::SdlPlatform& platform, int32_t* x, int32_t* y) {
     for (qm::Handle h : platform.controls()) {
         qm::SdlControlInfo info;
@@ -357,15 +370,7 @@ int soundStall(qm::SdlPlatform& platform, qm::Reader& r) {
             continue;
         }
         platform.stopSound();
-        SDL_Event e{};
-        e.type = SDL_MOUSEBUTTONDOWN;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.clicks = 1;
-        e.button.x = x;
-        e.button.y = y;
-        SDL_PushEvent(&e);
-        e.type = SDL_MOUSEBUTTONUP;
-        SDL_PushEvent(&e);
+        pushClick(x, y);
         int64_t start = nowNs();
         platform.pumpUntilPresented(1000);
         double ms = static_cast<double>(nowNs() - start) / 1e6;
@@ -482,15 +487,7 @@ int main(int argc, char** argv) {
             if (!hotwordCentre(platform, &x, &y)) {
                 continue;
             }
-            SDL_Event e{};
-            e.type = SDL_MOUSEBUTTONDOWN;
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.clicks = 1;
-            e.button.x = x;
-            e.button.y = y;
-            SDL_PushEvent(&e);
-            e.type = SDL_MOUSEBUTTONUP;
-            SDL_PushEvent(&e);
+            pushClick(x, y);
             start = nowNs();
             platform.pumpUntilPresented(1000);
             double ms = static_cast<double>(nowNs() - start) / 1e6;
