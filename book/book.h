@@ -15,7 +15,7 @@ struct Segment {
     const uint16_t* words;
     int32_t wordCount;
     const char* dictionary;
-    int32_t dictionarySize;  // bytes, an even number, at most 65,536
+    int32_t dictionarySize; // bytes, an even number, at most 65,536
 };
 
 // Row p of the paragraph table describes paragraph number p (row 0 is unused).
@@ -34,8 +34,8 @@ struct BookText {
     int16_t paragraphCount;
 };
 
-constexpr int32_t kParagraphTextSize = 780;   // the paragraph text buffer, NUL included
-constexpr int32_t kParagraphTextLimit = 776;  // longest assembled text without a message
+constexpr int32_t kParagraphTextSize = 780;  // the paragraph text buffer, NUL included
+constexpr int32_t kParagraphTextLimit = 776; // longest assembled text without a message
 
 // ---- Header, pictures, sounds -----------------------------------------------------------
 
@@ -54,9 +54,9 @@ struct BookHeader {
 
 struct PictureEntry {
     uint16_t bitmapId;
-    uint16_t extra1;  // two further numbers that the reader does not use
+    uint16_t extra1; // two further numbers that the reader does not use
     uint16_t extra2;
-    const char* description;  // what the picture shows, in words read aloud; null for none
+    const char* description; // what the picture shows, in words read aloud; null for none
 };
 
 // ---- Items and restart points: the book's constant part ----------------------------------
@@ -65,7 +65,7 @@ struct ItemDefinition {
     const char* name;
     int16_t paragraphIndex;
     uint8_t stateCount;
-    const char* const* stateNames;  // stateCount names, or null for none
+    const char* const* stateNames; // stateCount names, or null for none
 };
 
 struct RestartPointDefinition {
@@ -145,7 +145,38 @@ int16_t paragraphSegment(const Book& book, int16_t p);
 // Assembles paragraph p into text (a kParagraphTextSize buffer): every word followed by
 // one blank. Shows "Paragraph %d does not exist" for a paragraph without text and leaves
 // the buffer as it was; shows "%d is Too many words" after each word that leaves the text
-// longer than 776 characters. Never writes past the buffer.
-void assembleParagraph(const Book& book, Platform& platform, int16_t p, char* text);
+// longer than 776 characters. Never writes past the buffer. Returns the length the whole
+// text has, the words left out included (more than kParagraphTextLimit exactly when a
+// message was shown), or -1 for a paragraph without text.
+int32_t assembleParagraph(const Book& book, Platform& platform, int16_t p, char* text);
 
-}  // namespace qm
+// ---- Assembled texts kept ---------------------------------------------------------------
+//
+// A paragraph's text depends on the book's tables alone, so the texts already assembled are
+// kept and the next turn to the same paragraph copies its text instead of assembling it.
+// Only a text assembled without a message is kept (one that shows a message is assembled,
+// and shows it, every time), and only for paragraphs numbered below kTextCacheParagraphs.
+// The texts lie one after the other in kTextCacheBytes, each with its NUL; a text that finds
+// no room empties the cache, which then fills again. All the texts of this book take about
+// 70 KB of it. The book's tables must not change while a cache holds its texts.
+
+constexpr int32_t kTextCacheBytes = 128 * 1024;
+constexpr int32_t kTextCacheParagraphs = 512;
+
+struct TextCache {
+    int32_t offsets[kTextCacheParagraphs]; // where paragraph p's text starts; -1: not kept
+    int16_t lengths[kTextCacheParagraphs]; // its length, the NUL not counted
+    int32_t used;                          // bytes of chars taken
+    uint32_t emptied;                      // times a text found no room and emptied it
+    uint32_t kept;                         // texts copied from the cache, since the start
+    char chars[kTextCacheBytes];           // read only where offsets point
+};
+
+// Forgets every text (chars is left as it is: nothing reads it before it is written).
+void clearTextCache(TextCache& cache);
+// assembleParagraph, with the same text, messages and buffer, taken from the cache when
+// paragraph p's text is kept there, and kept there when it is new and showed no message.
+void assembleKeptParagraph(const Book& book, Platform& platform, TextCache& cache, int16_t p,
+                           char* text);
+
+} // namespace qm

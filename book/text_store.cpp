@@ -41,11 +41,11 @@ int32_t wordLength(const char* word, int32_t room) {
 
 } // namespace
 
-void assembleParagraph(const Book& book, Platform& platform, int16_t p, char* text) {
+int32_t assembleParagraph(const Book& book, Platform& platform, int16_t p, char* text) {
     int16_t segment = paragraphSegment(book, p);
     if (segment < 0 || segment >= book.text.segmentCount) {
         showMessageNumber(platform, "Paragraph %d does not exist", p);
-        return;
+        return -1;
     }
     const ParagraphEntry& entry = book.text.paragraphs[p];
     const Segment& seg = book.text.segments[segment];
@@ -155,6 +155,38 @@ void assembleParagraph(const Book& book, Platform& platform, int16_t p, char* te
             showMessageNumber(platform, "%d is Too many words", wordCount);
         }
     }
+    return assembled;
+}
+
+void clearTextCache(TextCache& cache) {
+    std::memset(cache.offsets, 0xff, sizeof cache.offsets);
+    std::memset(cache.lengths, 0, sizeof cache.lengths);
+    cache.used = 0;
+}
+
+void assembleKeptParagraph(const Book& book, Platform& platform, TextCache& cache, int16_t p,
+                           char* text) {
+    const bool keepable = p >= 0 && p < kTextCacheParagraphs;
+    if (keepable && cache.offsets[p] >= 0) {
+        std::memcpy(text, cache.chars + cache.offsets[p],
+                    static_cast<size_t>(cache.lengths[p]) + 1);
+        ++cache.kept;
+        return;
+    }
+    int32_t assembled = assembleParagraph(book, platform, p, text);
+    if (!keepable || assembled < 0 || assembled > kParagraphTextLimit) {
+        return;
+    }
+    // Without a message every word was taken, so the text is `assembled` characters long.
+    const int32_t need = assembled + 1;
+    if (cache.used + need > kTextCacheBytes) {
+        clearTextCache(cache);
+        ++cache.emptied;
+    }
+    cache.offsets[p] = cache.used;
+    cache.lengths[p] = static_cast<int16_t>(assembled);
+    std::memcpy(cache.chars + cache.used, text, static_cast<size_t>(need));
+    cache.used += need;
 }
 
 } // namespace qm

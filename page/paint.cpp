@@ -42,7 +42,8 @@ void composePage(Reader& r) {
     } else if (state.pendingScreen != kScreenNone) {
         RunSpecialScreen(r);
     } else {
-        assembleParagraph(r.book, r.platform, state.currentParagraph, r.paragraphText);
+        assembleKeptParagraph(r.book, r.platform, r.textCache, state.currentParagraph,
+                              r.paragraphText);
         scanParagraph(r, r.paragraphText);
     }
 }

@@ -13,6 +13,9 @@ Reader::Reader(const Book& bookTables, Platform& platformServices)
     std::memset(&conditions, 0, sizeof conditions);
     std::memset(&hotwords, 0, sizeof hotwords);
     std::memset(paragraphText, 0, sizeof paragraphText);
+    clearTextCache(textCache);
+    textCache.emptied = 0;
+    textCache.kept = 0;
 
     std::memset(&displayList, 0, sizeof displayList);
     std::memset(&textPool, 0, sizeof textPool);

@@ -29,6 +29,7 @@ struct Reader final : WindowEvents {
     ConditionEvaluator conditions;
     HotwordTable hotwords;
     char paragraphText[kParagraphTextSize];
+    TextCache textCache;
 
     // The page on show.
     DisplayList displayList;

@@ -167,5 +167,115 @@ TEST(BookAssemblyTest, WordsAnywhereInTheDictionary) {
     }
 }
 
+// ---- Assembled texts kept -------------------------------------------------------------------
+
+// A book of many paragraphs, each a window of one long stream of random words: some short,
+// some past the limit (they show a message), numbered beyond what the cache keeps as well,
+// and more text in all than the cache holds.
+struct ManyParagraphs {
+    std::string dictionary;
+    std::vector<uint16_t> offsets;
+    std::vector<uint16_t> stream;
+    std::vector<ParagraphEntry> rows;
+    Segment segment{};
+    Book book{};
+
+    explicit ManyParagraphs(int16_t count) {
+        std::mt19937 random(11u);
+        for (int n = 1; n <= 14; ++n) {
+            offsets.push_back(static_cast<uint16_t>(dictionary.size()));
+            dictionary += std::string(static_cast<size_t>(n), static_cast<char>('a' + n));
+            dictionary += '\0';
+        }
+        if (dictionary.size() % 2 != 0) {
+            dictionary += '\0';
+        }
+        for (int i = 0; i < 40000; ++i) {
+            stream.push_back(offsets[random() % offsets.size()]);
+        }
+        rows.push_back(ParagraphEntry{-1, 0, 0});
+        for (int16_t p = 1; p <= count; ++p) {
+            auto first = static_cast<int32_t>(random() % 30000);
+            // Mostly 20 to 110 words (up to about 900 characters), every seventh one of
+            // none at all, every ninth one without text.
+            auto words = p % 7 == 0 ? 0 : static_cast<int32_t>(20 + random() % 90);
+            rows.push_back(
+                ParagraphEntry{static_cast<int16_t>(p % 9 == 0 ? -1 : 0), first, first + words});
+        }
+        segment = Segment{stream.data(), static_cast<int32_t>(stream.size()), dictionary.data(),
+                          static_cast<int32_t>(dictionary.size())};
+        book.text = BookText{&segment, 1, rows.data(), count};
+    }
+};
+
+// Whatever is kept, emptied or never kept, the cache gives each paragraph the text and the
+// messages that assembling it gives, and writes nothing past the buffer.
+TEST(BookAssemblyTest, KeptTextsAreTheTextsAssembled) {
+    ManyParagraphs b(700);
+    auto cache = std::make_unique<TextCache>();
+    clearTextCache(*cache);
+    cache->emptied = 0;
+    cache->kept = 0;
+    std::mt19937 random(5u);
+    HeadlessPlatform fresh;
+    HeadlessPlatform cached;
+    constexpr int kGuard = 16;
+    for (int turn = 0; turn < 6000; ++turn) {
+        auto p = static_cast<int16_t>(turn < 700 ? turn + 1 : random() % 702);
+        char assembled[kParagraphTextSize + kGuard];
+        char kept[kParagraphTextSize + kGuard];
+        std::memset(assembled, '#', sizeof assembled);
+        std::memset(kept, '#', sizeof kept);
+        fresh.clearLog();
+        cached.clearLog();
+        assembleParagraph(b.book, fresh, p, assembled);
+        assembleKeptParagraph(b.book, cached, *cache, p, kept);
+        const std::string where =
+            "paragraph " + std::to_string(p) + ", turn " + std::to_string(turn);
+        if (paragraphHasText(b.book, p)) {
+            ASSERT_EQ(std::string(kept), std::string(assembled)) << where;
+        } else {
+            ASSERT_EQ(std::memcmp(kept, assembled, sizeof kept), 0) << where << ": buffer changed";
+        }
+        ASSERT_EQ(cached.callCount(), fresh.callCount()) << where;
+        for (int32_t i = 0; i < fresh.callCount(); ++i) {
+            ASSERT_STREQ(cached.call(i).text, fresh.call(i).text) << where;
+        }
+        for (int i = 0; i < kGuard; ++i) {
+            ASSERT_EQ(kept[kParagraphTextSize + i], '#') << where << ": written past the buffer";
+        }
+    }
+    // The texts were more than the cache holds, and most turns found their text kept.
+    EXPECT_GT(cache->emptied, 0u);
+    EXPECT_GT(cache->kept, 1000u);
+    EXPECT_LE(cache->used, kTextCacheBytes);
+}
+
+// A text that shows a message is assembled, and shows it, at every turn to it; a paragraph
+// without text shows its message every time and leaves the buffer as it was.
+TEST(BookAssemblyTest, TextsThatShowAMessageAreNeverKept) {
+    WordBook b(wordsOfEveryLength(9));
+    b.setParagraph(std::vector<int>(120, 8)); // 120 words of nine letters: past the limit
+    auto cache = std::make_unique<TextCache>();
+    clearTextCache(*cache);
+    cache->kept = 0;
+    for (int turn = 0; turn < 3; ++turn) {
+        HeadlessPlatform platform;
+        char text[kParagraphTextSize];
+        assembleKeptParagraph(b.book, platform, *cache, 1, text);
+        EXPECT_GT(platform.countCalls(CallKind::MessageBox), 0) << "turn " << turn;
+        EXPECT_EQ(std::strlen(text), 770u) << "turn " << turn; // 77 words and their blanks
+
+        HeadlessPlatform missing;
+        std::memset(text, '#', sizeof text);
+        assembleKeptParagraph(b.book, missing, *cache, 2, text);
+        ASSERT_EQ(missing.countCalls(CallKind::MessageBox), 1) << "turn " << turn;
+        EXPECT_STREQ(missing.lastCall(CallKind::MessageBox)->text, "Paragraph 2 does not exist");
+        EXPECT_EQ(text[0], '#');
+    }
+    EXPECT_EQ(cache->kept, 0u);
+    EXPECT_EQ(cache->used, 0);
+}
+
 } // namespace
 } // namespace qm

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -238,4 +240,29 @@ TEST_F(TheBook, TheTextNamesTheIconsAsTheReaderSeesThem) {
 }
 
 } // namespace
+// Every text of the book stays in the cache of assembled texts at once, so that a reader
+// who has seen a page never waits for its assembly again; each kept text is the text.
+TEST_F(TheBook, EveryTextOfTheBookIsKeptAtOnce) {
+    auto cache = std::make_unique<TextCache>();
+    clearTextCache(*cache);
+    cache->emptied = 0;
+    cache->kept = 0;
+    HeadlessPlatform platform;
+    int32_t texts = 0;
+    for (int round = 0; round < 2; ++round) {
+        for (int16_t p = 1; p <= book.book.text.paragraphCount; ++p) {
+            char assembled[kParagraphTextSize] = {};
+            char kept[kParagraphTextSize] = {};
+            assembleParagraph(book.book, platform, p, assembled);
+            assembleKeptParagraph(book.book, platform, *cache, p, kept);
+            EXPECT_STREQ(kept, assembled) << "paragraph " << p;
+            texts += round == 0 && paragraphHasText(book.book, p) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(cache->emptied, 0u);
+    EXPECT_EQ(cache->kept, static_cast<uint32_t>(texts));
+    std::printf("the book's %d texts take %d bytes of the cache's %d\n", texts, cache->used,
+                kTextCacheBytes);
+}
+
 } // namespace qm
