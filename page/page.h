@@ -275,9 +275,45 @@ struct LayoutMemo {
     uint32_t measured;
 };
 
-// Drops every record: the next pass fits every piece anew. Call it whenever the page
-// fonts are made anew (their handles may come back the same).
+// Drops every record: the next pass fits every piece anew. The page's own records only: the
+// fits kept for the pages seen (below) stay.
 void forgetLayout(Reader& r);
+
+// ---- Fits kept across visits -------------------------------------------------------------
+//
+// The first pass over a new page leaves its records with the page text pool they were
+// fitted on, under the paragraph on show. When a later rebuild of that paragraph composes
+// exactly the same pool while the fonts are the same, the page's first pass takes its fits
+// from there and measures nothing (each record is still used only when its text, length,
+// room and font are those asked for, so a new width fits anew). A page is kept when it has at
+// most kKeptFitRecords records and its paragraph is numbered below kKeptFitParagraphs; its
+// entry (the records and the pool) goes after the others in kKeptFitBytes, and an entry that
+// finds no room empties the store first. Every page of this book takes about 90 KB in all.
+
+constexpr int32_t kKeptFitBytes = 128 * 1024;
+constexpr int32_t kKeptFitParagraphs = 512;
+constexpr int32_t kKeptFitRecords = 32;
+
+struct KeptFits {
+    int32_t offsets[kKeptFitParagraphs]; // where paragraph p's entry starts; -1: none
+    int32_t used;                        // bytes taken
+    uint32_t emptied;                    // times an entry found no room and emptied the store
+    uint32_t taken;                      // first passes that took their fits from here
+    int16_t takenFor;                    // the paragraph whose fits the page took, or -1
+    uint32_t measuredThen;               // the memo's measured count when it took them
+    alignas(8) unsigned char bytes[kKeptFitBytes];
+};
+
+// Forgets every entry (bytes is left as it is: nothing reads it before it is written).
+void clearKeptFits(KeptFits& kept);
+// Drops the page's records and every kept fit. Call it whenever the page fonts are made anew
+// (their handles may come back the same).
+void forgetFits(Reader& r);
+// Keeps the page's records, as its first pass left them, under the paragraph on show.
+void keepFits(Reader& r);
+// Gives the page's records (just forgotten, at the start of the first pass over a new page)
+// the fits kept for the paragraph on show, when its pool and the fonts are those kept.
+void takeKeptFits(Reader& r);
 
 // ---- Painting and scrolling -------------------------------------------------------------
 

@@ -106,6 +106,7 @@ void beginLayoutPass(Reader& r) {
     if (memo.revision != r.displayList.revision || memo.lightFont != r.window.lightFont ||
         memo.boldFont != r.window.boldFont) {
         forgetLayout(r);
+        takeKeptFits(r);
     }
     memo.cursor = 0;
 }
@@ -140,6 +141,7 @@ void paintPage(Reader& r) {
     updateScrollRange(r);
     r.platform.endPaint();
     if (rebuilt) {
+        keepFits(r);
         focusNewPage(r);
     }
     if (r.scroll.controlsMoved != 0) {

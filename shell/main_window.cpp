@@ -81,7 +81,8 @@ void layOutIconBar(Reader& r, int32_t width, int32_t height) {
     r.window.pageRect.right = width;
     r.window.pageRect.bottom = height - r.window.iconBarHeight;
     for (int32_t k = 0; k < kIconButtons; ++k) {
-        r.platform.moveControl(r.window.iconButtons[k], iconButtonPlace(width, height, k, r.window.iconBarHeight), true);
+        r.platform.moveControl(r.window.iconButtons[k],
+                               iconButtonPlace(width, height, k, r.window.iconBarHeight), true);
     }
 }
 
@@ -282,7 +283,7 @@ void makePageFonts(Reader& r) {
     int32_t height = fontHeight(effectiveDpi(r), r.window.pageFontPoints);
     r.window.boldFont = r.platform.createFont(height, kBoldWeight);
     r.window.lightFont = r.platform.createFont(height, kLightWeight);
-    forgetLayout(r); // new fonts, whose handles may be the old ones: every piece fits anew
+    forgetFits(r); // new fonts, whose handles may be the old ones: every piece fits anew
 }
 
 void Reader::onCreate() {

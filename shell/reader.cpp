@@ -27,6 +27,9 @@ Reader::Reader(const Book& bookTables, Platform& platformServices)
     layout.tabUnit = 10; // until the first rebuild measures the font
     std::memset(&pending, 0, sizeof pending);
     std::memset(&layoutMemo, 0, sizeof layoutMemo);
+    clearKeptFits(keptFits);
+    keptFits.emptied = 0;
+    keptFits.taken = 0;
     std::memset(&scroll, 0, sizeof scroll);
     scroll.scrollMaximum = 400;
     std::memset(&layoutDump, 0, sizeof layoutDump); // off until a test entry asks for it

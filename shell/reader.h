@@ -39,6 +39,7 @@ struct Reader final : WindowEvents {
     LayoutState layout;
     PendingLine pending;
     LayoutMemo layoutMemo;
+    KeptFits keptFits;
     ScrollState scroll;
     LayoutDump layoutDump;
 

@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "page_fixture.h"
@@ -237,6 +239,124 @@ TEST_F(PageReplay, AChangedPageIsFittedAnew) {
         w.repaint();
     });
     EXPECT_NE(replaying.platform.countCalls(CallKind::DrawText), 0);
+}
+
+// ---- Fits kept across visits ------------------------------------------------------------------
+
+// Shows paragraph p on both readers, as a turn to it does, and compares their calls.
+void showOnBoth(World& replaying, World& fitting, int16_t p, const std::string& where) {
+    for (World* w : {&replaying, &fitting}) {
+        Reader& r = *w->reader;
+        w->platform.clearLog();
+        r.state.currentParagraph = p;
+        r.state.pendingScreen = kScreenNone;
+        r.state.rebuildRequested = 1;
+        w->repaint();
+    }
+    expectSameCalls(replaying, fitting, where);
+}
+
+// A page seen before takes its fits from the last visit when its text is the same, and makes
+// exactly the calls of a full layout: on every page of the real book, seen three times, once
+// more after the fonts are made anew (which drops every kept fit), and on the scanner's
+// corpus, each text twice on the same paragraph and then the next text in its place.
+#if defined(QM_HAVE_BOOKC)
+TEST_F(PageReplay, APageSeenBeforeTakesItsFits) {
+    bookc::CompiledBook book;
+    std::vector<bookc::Diagnostic> diagnostics;
+    ASSERT_TRUE(bookc::compileBookFile(QM_SOURCE_DIR "/book/quillmoor.book", book, diagnostics));
+    std::vector<BitmapResource> catalog = fixtureCatalog();
+    for (const PictureEntry& p : book.pictures) {
+        catalog.push_back(BitmapResource{p.bitmapId, 320, 260});
+    }
+    World replaying(book.book, catalog, true);
+    World fitting(book.book, catalog, false);
+    Reader& r = *replaying.reader;
+    // Pages whose first pass measured nothing, in each round.
+    auto round = [&](const std::string& name) {
+        int32_t unmeasured = 0;
+        for (int16_t p = 1; p <= book.book.text.paragraphCount; ++p) {
+            uint32_t before = r.layoutMemo.measured;
+            uint32_t taken = r.keptFits.taken;
+            showOnBoth(replaying, fitting, p, name + ", page " + std::to_string(p));
+            if (HasFatalFailure()) {
+                return -1;
+            }
+            // The second paint replays; a page that took its fits measures nothing at all.
+            if (r.keptFits.taken != taken) {
+                EXPECT_EQ(r.layoutMemo.measured, before) << name << ", page " << p;
+                ++unmeasured;
+            }
+        }
+        return unmeasured;
+    };
+    const int32_t pages = book.book.text.paragraphCount;
+    EXPECT_EQ(round("first visits"), 0);
+    // Pages that hand out an item or read one may compose another text the next time.
+    EXPECT_GE(round("second visits"), pages * 8 / 10);
+    EXPECT_GE(round("third visits"), pages * 9 / 10);
+    EXPECT_EQ(r.keptFits.emptied, 0u);
+    for (World* w : {&replaying, &fitting}) {
+        makePageFonts(*w->reader);
+    }
+    EXPECT_EQ(round("after new fonts"), 0);
+}
+#endif
+
+TEST_F(PageReplay, TheCorpusOnOneParagraphTakesOnlyItsOwnFits) {
+    std::vector<BitmapResource> catalog = fixtureCatalog();
+    World replaying(test::kFixtureBook, catalog, true);
+    World fitting(test::kFixtureBook, catalog, false);
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(QM_SOURCE_DIR "/fuzz/corpus/scan")) {
+        files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    files.resize(std::min<size_t>(files.size(), 200));
+    // First two texts of the same length whose lines break elsewhere (the words go to the
+    // page at the command), then the corpus.
+    std::vector<std::pair<std::string, std::string>> texts = {
+        {"same length, one", "aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk llll mmmm "
+                             "nnnn oooo pppp <P>"},
+        {"same length, two", "aaaaaaaaaaaaaa bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb ccccccccccccc "
+                             "ddddddddddddddddd <P>"}};
+    ASSERT_EQ(texts[0].second.size(), texts[1].second.size());
+    for (const std::filesystem::path& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        text = text.substr(0, std::strlen(text.c_str()));
+        texts.emplace_back(file.filename().string(), text.substr(0, kParagraphTextSize - 1));
+    }
+    const KeptFits& kept = replaying.reader->keptFits;
+    uint32_t takenBefore = kept.taken;
+    for (const auto& [name, text] : texts) {
+        for (int visit = 0; visit < 2; ++visit) {
+            for (World* w : {&replaying, &fitting}) {
+                Reader& r = *w->reader;
+                w->platform.clearLog();
+                // An empty page (paragraph 4 has no words) and the text scanned onto it, as
+                // a rebuild would leave it, then its first paint.
+                r.state.currentParagraph = 4;
+                r.state.pendingScreen = kScreenNone;
+                rebuildPage(r);
+                scanParagraph(r, text.c_str());
+                r.state.rebuildRequested = 0;
+                beginLayoutPass(r);
+                r.platform.beginPaint();
+                layOutPage(r);
+                updateScrollRange(r);
+                r.platform.endPaint();
+                keepFits(r);
+            }
+            expectSameCalls(replaying, fitting, name + " visit " + std::to_string(visit));
+            if (HasFatalFailure()) {
+                return;
+            }
+        }
+    }
+    // Most second visits took the fits of the first.
+    EXPECT_GT(kept.taken - takenBefore, static_cast<uint32_t>(texts.size() / 2));
 }
 
 } // namespace
