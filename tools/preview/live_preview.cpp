@@ -115,6 +115,8 @@ LivePreview::Reload LivePreview::reload() {
     qm::Reader& r = *reader_;
     qm::StoryState before = r.story;
     book_.replaceWith(next);
+    // The texts kept from the old book's tables are not the new book's.
+    qm::clearTextCache(r.textCache);
     qm::initStoryState(r.story, book_.book);
     for (int16_t i = 0; i < r.story.itemCount && i < before.itemCount; ++i) {
         qm::Item& item = r.story.items[i];
