@@ -1,9 +1,11 @@
 // The replayed pass: a pass over a page already laid out takes its line breaks from the
-// last pass and measures nothing, and it must make exactly the platform calls that a full
+// last pass and measures nothing, a pass whose inputs are all the last pass's replays that
+// pass's calls from its script, and either must make exactly the platform calls that a full
 // layout makes. Two readers go through the same paints, scrolls, a narrower window and new
-// fonts, one replaying and one fitting every piece anew, and their call logs must agree
-// call for call: on every page of the real book, of the fixture book, and on every markup
-// text of the scanner's fuzzing corpus.
+// fonts, one replaying and one fitting every piece anew at every pass, and their call logs
+// must agree call for call: on every page of the real book, of the fixture book, and on
+// every markup text of the scanner's fuzzing corpus; and through a change of each input of
+// the script between two paints.
 
 #include <gtest/gtest.h>
 
@@ -31,10 +33,16 @@ constexpr int32_t kHeight = 360;
 
 // One reader on its own headless platform, with the page fonts and a window as the page
 // fixture makes them.
+// The platform makes a limited number of fonts, so each reader makes its two pairs once: the
+// page fonts and the smaller ones that replace them.
 struct World {
     HeadlessPlatform platform;
     std::unique_ptr<Reader> reader;
     test::PageSink sink;
+    Handle light21;
+    Handle bold21;
+    Handle light15;
+    Handle bold15;
 
     World(const Book& book, const std::vector<BitmapResource>& catalog, bool replay) {
         platform.setBitmapCatalog(catalog.data(), static_cast<int32_t>(catalog.size()));
@@ -43,14 +51,22 @@ struct World {
         platform.createMainWindow("t", Rect{0, 0, kWidth + 25, kHeight + 49}, "&Menu", nullptr, 0);
         r.window.clientRect = platform.clientRect();
         r.window.pageRect = Rect{0, 0, kWidth, kHeight - ICON_BAR_HEIGHT};
-        r.window.lightFont = platform.createFont(-21, 300);
-        r.window.boldFont = platform.createFont(-21, 700);
+        light21 = platform.createFont(-21, 300);
+        bold21 = platform.createFont(-21, 700);
+        light15 = platform.createFont(-15, 300);
+        bold15 = platform.createFont(-15, 700);
+        useFonts(light21, bold21);
         r.state.rebuildRequested = 0;
         r.state.pendingScreen = kScreenNone;
         r.layoutMemo.off = replay ? 0 : 1;
         sink.reader = &r;
         platform.setEventSink(&sink);
         setPageHeight(r, kHeight);
+    }
+
+    void useFonts(Handle light, Handle bold) {
+        reader->window.lightFont = light;
+        reader->window.boldFont = bold;
     }
 
     void repaint() {
@@ -82,11 +98,17 @@ void expectSameCalls(World& replaying, World& fitting, const std::string& where)
     }
 }
 
-// The page each reader has composed goes through a paint, scrolls down and back to the
-// top, a paint at a narrower width and one with new fonts. The replaying reader must make
-// the same calls as the fitting one and measure nothing in the passes that repeat one.
-// Returns the fits the replaying reader took from its records.
-uint32_t walkThePage(World& replaying, World& fitting, const std::string& where) {
+// What the replaying reader took from its records: fits, and whole passes.
+struct Replayed {
+    uint32_t fits = 0;
+    uint32_t passes = 0;
+};
+
+// The page each reader has composed goes through a paint, a repeated paint, scrolls down
+// and back to the top, a paint at a narrower width and one with new fonts. The replaying
+// reader must make the same calls as the fitting one, measure nothing in the passes that
+// repeat one, and replay its script in the repeated paint; the fitting one never replays.
+Replayed walkThePage(World& replaying, World& fitting, const std::string& where) {
     World* both[] = {&replaying, &fitting};
     auto each = [&](auto&& action) {
         for (World* w : both) {
@@ -96,27 +118,32 @@ uint32_t walkThePage(World& replaying, World& fitting, const std::string& where)
         expectSameCalls(replaying, fitting, where);
     };
     LayoutMemo& memo = replaying.reader->layoutMemo;
+    const PassScript& script = replaying.reader->passScript;
+    // A pass starts in the state the last one ended in (its alignment, bold, line height),
+    // so the paint after the first one may not repeat it; the one after that does.
+    each([](World& w) { w.repaint(); });
     each([](World& w) { w.repaint(); });
     uint32_t replayedBefore = memo.replayed;
     uint32_t measuredBefore = memo.measured;
+    uint32_t passesBefore = script.replays;
     each([](World& w) { w.repaint(); });
+    EXPECT_EQ(script.replays, passesBefore + 1) << where << ": a repeated paint did not replay";
     for (int32_t request :
          {kScrollLineDown, kScrollPageDown, kScrollPageDown, kScrollLineUp, kScrollTop}) {
         each([request](World& w) { scrollPage(*w.reader, request); });
     }
     EXPECT_EQ(memo.measured, measuredBefore) << where << ": a repeated pass measured";
-    uint32_t replayed = memo.replayed - replayedBefore;
+    Replayed replayed{memo.replayed - replayedBefore, script.replays - passesBefore};
     each([](World& w) {
         w.reader->window.pageRect.right = kWidth - 90;
         w.repaint();
     });
     each([](World& w) {
-        Reader& r = *w.reader;
-        r.window.lightFont = w.platform.createFont(-15, 300);
-        r.window.boldFont = w.platform.createFont(-15, 700);
+        w.useFonts(w.light15, w.bold15);
         w.repaint();
         w.repaint();
     });
+    EXPECT_EQ(fitting.reader->passScript.replays, 0u) << where;
     return replayed;
 }
 
@@ -138,10 +165,9 @@ struct PageReplay : ::testing::Test {
                 r.state.pendingScreen = kScreenNone;
                 r.state.rebuildRequested = 1;
                 r.window.pageRect.right = kWidth;
-                r.window.lightFont = w->platform.createFont(-21, 300);
-                r.window.boldFont = w->platform.createFont(-21, 700);
+                w->useFonts(w->light21, w->bold21);
             }
-            replayed += walkThePage(replaying, fitting, "page " + std::to_string(p));
+            replayed += walkThePage(replaying, fitting, "page " + std::to_string(p)).fits;
             if (HasFatalFailure()) {
                 return;
             }
@@ -191,13 +217,12 @@ TEST_F(PageReplay, TheScannersCorpus) {
             r.state.currentParagraph = 4;
             r.state.pendingScreen = kScreenNone;
             r.window.pageRect.right = kWidth;
-            r.window.lightFont = w->platform.createFont(-21, 300);
-            r.window.boldFont = w->platform.createFont(-21, 700);
+            w->useFonts(w->light21, w->bold21);
             rebuildPage(r);
             scanParagraph(r, text.c_str());
             r.state.rebuildRequested = 0;
         }
-        replayed += walkThePage(replaying, fitting, file.filename().string());
+        replayed += walkThePage(replaying, fitting, file.filename().string()).fits;
         if (HasFatalFailure()) {
             return;
         }
