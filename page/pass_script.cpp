@@ -117,26 +117,20 @@ void finishRecording(Reader& r) {
     s.valid = s.full == 0 ? 1 : 0;
 }
 
-// The next op of the pass being recorded, or null (not recording, or the script is full).
-PassOp* nextOp(Reader& r, uint8_t kind) {
-    PassScript& s = r.passScript;
+// Appends an op to the script of the pass being recorded (nothing when no pass is, or the
+// script is full), with the flags of the line being drawn; true when it went in.
+inline bool pushOp(PassScript& s, PassOp op) {
     if (s.recording == 0 || s.full != 0) {
-        return nullptr;
+        return false;
     }
     if (s.opCount >= kPassScriptOps) {
         s.full = 1;
-        return nullptr;
+        return false;
     }
-    PassOp& op = s.ops[s.opCount++];
-    op = PassOp{kind, 0, 0, 0, 0, Rect{0, 0, 0, 0}, nullptr, 0};
-    if (s.inLine != 0) {
-        op.flags = kOpInLine;
-        if (s.lineStart != 0) {
-            op.flags |= kOpStartsLine;
-            s.lineStart = 0;
-        }
-    }
-    return &op;
+    op.flags = static_cast<uint8_t>(op.flags | s.inLine | s.lineStart);
+    s.lineStart = 0;
+    s.ops[s.opCount++] = op;
+    return true;
 }
 
 // The picture at op `at` measured otherwise than recorded: the pass goes on as a full
@@ -265,19 +259,12 @@ void runLayoutPass(Reader& r) {
 
 void recordText(Reader& r, Handle font, const char* text, int32_t length, Rect area,
                 uint32_t flags) {
-    if (PassOp* op = nextOp(r, kOpText)) {
-        op->value = static_cast<uint16_t>(length);
-        op->a = static_cast<int32_t>(flags);
-        op->rect = area;
-        op->text = text;
-        op->font = font;
-    }
+    pushOp(r.passScript, PassOp{kOpText, 0, static_cast<uint16_t>(length),
+                                static_cast<int32_t>(flags), 0, area, text, font});
 }
 
 void recordInvert(Reader& r, Rect band) {
-    if (PassOp* op = nextOp(r, kOpInvert)) {
-        op->rect = band;
-    }
+    pushOp(r.passScript, PassOp{kOpInvert, 0, 0, 0, 0, band, nullptr, 0});
 }
 
 void recordMeasure(Reader& r, int16_t item, uint16_t resourceId, Size size) {
@@ -289,45 +276,44 @@ void recordMeasure(Reader& r, int16_t item, uint16_t resourceId, Size size) {
         s.full = 1;
         return;
     }
-    if (PassOp* op = nextOp(r, kOpMeasurePicture)) {
-        PassCheckpoint& point = s.pictures[s.pictureCount];
+    if (pushOp(s, PassOp{kOpMeasurePicture, 0, resourceId, 0, s.pictureCount, Rect{0, 0, 0, 0},
+                         nullptr, 0})) {
+        PassCheckpoint& point = s.pictures[s.pictureCount++];
         point.item = item;
         point.memoCursor = r.layoutMemo.cursor;
-        point.layout = r.layout;
-        point.pending = r.pending;
         point.size = size;
-        op->value = resourceId;
-        op->b = s.pictureCount;
-        ++s.pictureCount;
-    }
-}
-
-void recordDrawPicture(Reader& r, uint16_t resourceId, int32_t x, int32_t y, int32_t advance) {
-    if (PassOp* op = nextOp(r, kOpDrawPicture)) {
-        op->value = resourceId;
-        op->a = advance;
-        op->rect = Rect{x, y, x, y};
-    }
-}
-
-void recordPlace(Reader& r, uint8_t kind, int16_t index, Rect target, bool shown) {
-    if (PassOp* op = nextOp(r, kind)) {
-        op->value = static_cast<uint16_t>(index);
-        op->rect = target;
-        if (shown) {
-            op->flags |= kOpShown;
+        point.layout = r.layout;
+        // The pending line: its counts and the items in use.
+        const PendingLine& line = r.pending;
+        point.pending.count = line.count;
+        point.pending.poolCount = line.poolCount;
+        const int32_t items = tableCount(line.count, kPendingItems);
+        for (int32_t i = 0; i < items; ++i) {
+            point.pending.items[i] = line.items[i];
         }
     }
 }
 
+void recordDrawPicture(Reader& r, uint16_t resourceId, int32_t x, int32_t y, int32_t advance) {
+    pushOp(r.passScript,
+           PassOp{kOpDrawPicture, 0, resourceId, advance, 0, Rect{x, y, x, y}, nullptr, 0});
+}
+
+void recordPlace(Reader& r, uint8_t kind, int16_t index, Rect target, bool shown) {
+    pushOp(r.passScript, PassOp{kind, shown ? kOpShown : uint8_t{0}, static_cast<uint16_t>(index),
+                                0, 0, target, nullptr, 0});
+}
+
 void recordLineStart(Reader& r) {
     PassScript& s = r.passScript;
-    s.inLine = 1;
-    s.lineStart = 1;
+    s.inLine = kOpInLine;
+    s.lineStart = kOpStartsLine;
 }
 
 void recordLineEnd(Reader& r) {
-    r.passScript.inLine = 0;
+    PassScript& s = r.passScript;
+    s.inLine = 0;
+    s.lineStart = 0;
 }
 
 } // namespace qm

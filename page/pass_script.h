@@ -117,8 +117,8 @@ struct PassScript {
     uint8_t valid;     // holds a whole pass
     uint8_t recording; // a full pass is recording into it
     uint8_t full;      // the pass being recorded made more calls than it holds
-    uint8_t inLine;    // the pass is drawing the pending line
-    uint8_t lineStart; // and has not recorded its first call yet
+    uint8_t inLine;    // kOpInLine while the pass draws the pending line
+    uint8_t lineStart; // kOpStartsLine until it has recorded the line's first call
     uint32_t passes;   // passes run by runLayoutPass since the start, those replayed, and
     uint32_t replays;  // of them those that went on as a full pass at a picture (the tests
     uint32_t resumed;  // and the benchmarks count them)
