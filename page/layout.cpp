@@ -1,6 +1,7 @@
 // Line layout: fitting text into what is left of a line, the pending line that waits for
 // its alignment, and the pass over the display list that breaks the page into lines, draws
-// it and puts the page's controls in their places.
+// it and puts the page's controls in their places. The pass tells the pass script
+// (pass_script.h) each call it makes, so that a repeated pass can replay them.
 //
 // Limits of a line, and what the pass does at them:
 // - The pending line holds 10 items and its text pool 200 characters. An item that finds
