@@ -436,6 +436,8 @@ void walkPages(benchmark::State& state, Session* book, const std::string& name, 
     int32_t restarts = 0;
     int32_t messages = 0;
     std::vector<bool> seen(static_cast<size_t>(book->book.text.paragraphCount) + 1);
+    uint32_t passes = 0;
+    uint32_t replayed = 0;
     for (auto _ : state) {
         auto fresh = std::make_unique<Session>(book->name, book->book);
         Session* s = fresh.get();
@@ -464,14 +466,18 @@ void walkPages(benchmark::State& state, Session* book, const std::string& name, 
                 seen[static_cast<size_t>(page)] = true;
             }
         }
+        passes = r.passScript.passes;
+        replayed = r.passScript.replays;
     }
     auto visited = std::count(seen.begin(), seen.end(), true);
     state.counters["restarts"] = restarts;
     state.counters["messages"] = messages;
     state.counters["pages_seen"] = static_cast<double>(visited);
-    char note[96];
-    std::snprintf(note, sizeof note, "per step; %d restarts, %ld pages seen, %d messages", restarts,
-                  static_cast<long>(visited), messages);
+    state.counters["passes_replayed"] = static_cast<double>(replayed);
+    char note[160];
+    std::snprintf(note, sizeof note,
+                  "per step; %d restarts, %ld pages seen, %d messages, %u of %u passes replayed",
+                  restarts, static_cast<long>(visited), messages, replayed, passes);
     report(state, name, spreadOf(samples), note);
 }
 

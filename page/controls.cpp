@@ -27,6 +27,7 @@ void appendControlItem(Reader& r, int32_t kind, int16_t index) {
     PageItem& item = list.items[list.count++];
     item.kind = kind;
     item.value = static_cast<uint16_t>(index);
+    ++list.revision;
 }
 
 void hideAtOnce(Reader& r, Handle control) {

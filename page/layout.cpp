@@ -1,6 +1,7 @@
 // Line layout: fitting text into what is left of a line, the pending line that waits for
 // its alignment, and the pass over the display list that breaks the page into lines, draws
-// it and puts the page's controls in their places.
+// it and puts the page's controls in their places. The pass tells the pass script
+// (pass_script.h) each call it makes, so that a repeated pass can replay them.
 //
 // Limits of a line, and what the pass does at them:
 // - The pending line holds 10 items and its text pool 200 characters. An item that finds
@@ -19,6 +20,7 @@
 #include <cstring>
 
 #include "book/bytes.h"
+#include "page/pass_script.h"
 #include "shell/reader.h"
 
 namespace qm {
@@ -286,25 +288,18 @@ int16_t recordedY(int32_t y) {
     return static_cast<int16_t>(y);
 }
 
-// The visibility rule and the move rule for one control at the current place; the dump
-// records it under its kind, display item and identifier.
+// The visibility rule and the move rule for one control at the current place (recorded as
+// an op of `opKind` for control `index`); the dump records it under its kind, display item
+// and identifier.
 void placeControl(Reader& r, Handle window, int32_t& x, int16_t& y, int16_t height, int32_t width,
-                  int32_t kind, int16_t item, int32_t id) {
+                  uint8_t opKind, int16_t index, int32_t kind, int16_t item, int32_t id) {
     const LayoutState& layout = r.layout;
     bool visible = layout.currentY + height < r.window.pageRect.bottom;
-    if (window != 0) {
-        r.platform.showControl(window, visible);
-    }
     int16_t placeY = recordedY(layout.currentY);
-    if (x != layout.currentX || y != placeY) {
-        x = layout.currentX;
-        y = placeY;
-        if (window != 0) {
-            r.platform.moveControl(window, Rect{x, y, x + width, y + height}, false);
-        }
-        r.scroll.controlsMoved = 1;
-    }
-    dumpLayout(r, kind, item, id, Rect{x, y, x + width, y + height}, visible);
+    Rect target{layout.currentX, placeY, layout.currentX + width, placeY + height};
+    moveControlTo(r, window, x, y, target, visible);
+    recordPlace(r, opKind, index, target, visible);
+    dumpLayout(r, kind, item, id, target, visible);
 }
 
 // Loads a picture and takes its size; 0 when it cannot be loaded or measured (and then
@@ -317,37 +312,6 @@ Handle loadPicture(Reader& r, uint16_t resourceId, Size* size) {
     }
     *size = scaledPictureSize(r, *size);
     return bitmap;
-}
-
-// A picture's size for the layout. One that cannot be loaded or measured takes the width up
-// to the right limit and no height of its own.
-Size measurePicture(Reader& r, uint16_t resourceId, int32_t clientLeft) {
-    Size size{0, 0};
-    Handle bitmap = loadPicture(r, resourceId, &size);
-    if (bitmap == 0) {
-        return Size{r.layout.rightLimit - clientLeft, 0};
-    }
-    r.platform.deleteBitmap(bitmap);
-    return size;
-}
-
-// Draws a pending picture at the current place, hanging from the top of the line; returns
-// its width.
-int32_t drawPicture(Reader& r, uint16_t resourceId, int32_t clientLeft, int16_t item) {
-    const LayoutState& layout = r.layout;
-    Size size{0, 0};
-    Handle bitmap = loadPicture(r, resourceId, &size);
-    if (bitmap == 0) {
-        return layout.rightLimit - clientLeft;
-    }
-    r.platform.drawBitmap(kMainSurface, bitmap, layout.currentX, layout.currentY, size.width,
-                          size.height);
-    dumpLayout(r, kDumpPicture, item, resourceId,
-               Rect{layout.currentX, layout.currentY, layout.currentX + size.width,
-                    layout.currentY + size.height},
-               true);
-    r.platform.deleteBitmap(bitmap);
-    return size.width;
 }
 
 void layOutText(Reader& r, const char* text, int32_t length, int32_t clientLeft) {
@@ -388,8 +352,9 @@ void layOutText(Reader& r, const char* text, int32_t length, int32_t clientLeft)
         if (drawNow) {
             Rect area{layout.currentX + clientLeft, layout.currentY, layout.rightLimit,
                       layout.currentY + layout.lineHeight};
-            r.platform.drawText(kMainSurface, font, cursor, n, area,
-                                static_cast<uint32_t>(layout.alignment) | kPieceFlags);
+            const uint32_t flags = static_cast<uint32_t>(layout.alignment) | kPieceFlags;
+            r.platform.drawText(kMainSurface, font, cursor, n, area, flags);
+            recordText(r, font, cursor, n, area, flags);
             recordPiece(r, area, width);
         } else {
             appendPendingText(r, cursor, n, width);
@@ -439,9 +404,11 @@ void layOutHeading(Reader& r, const char* text, int32_t length, const Rect& clie
     }
     Rect band{client.left, layout.currentY, client.right, layout.currentY + layout.lineHeight};
     r.platform.drawText(kMainSurface, font, text, n, band, kHeadingFlags);
+    recordText(r, font, text, n, band, kHeadingFlags);
     dumpLayout(r, kDumpHeading, r.layoutDump.currentItem, 0, band, true);
     if (r.scroll.pageOrigin == 0) {
         r.platform.invertRect(kMainSurface, band);
+        recordInvert(r, band);
     }
     layout.currentY += layout.lineHeight;
     layout.lineHeight = layout.fontHeight;
@@ -463,9 +430,9 @@ void raiseLine(Reader& r, int32_t height) {
     }
 }
 
-void layOutPicture(Reader& r, const PageItem& item, int32_t clientLeft) {
+// A picture measured at size takes its place in the line.
+void placePicture(Reader& r, const PageItem& item, Size size) {
     LayoutState& layout = r.layout;
-    Size size = measurePicture(r, item.value, clientLeft);
     startInlineItem(r, size.width);
     appendPending(r, kItemPicture, item.value, size.width);
     raiseLine(r, size.height);
@@ -476,6 +443,12 @@ void layOutPicture(Reader& r, const PageItem& item, int32_t clientLeft) {
         layout.lineHeight = layout.fontHeight;
         layout.currentX = layout.leftMargin;
     }
+}
+
+void layOutPicture(Reader& r, const PageItem& item, int16_t index, int32_t clientLeft) {
+    Size size = measurePicture(r, item.value, clientLeft);
+    recordMeasure(r, index, item.value, size);
+    placePicture(r, item, size);
 }
 
 void layOutField(Reader& r, int16_t index) {
@@ -500,108 +473,12 @@ void layOutButton(Reader& r, int16_t index) {
     r.layout.currentX += button.width + (button.bitmap != 0 ? 0 : 2);
 }
 
-} // namespace
-
-int32_t fitText(Reader& r, char* out, const char* text, int32_t& lineHeight, int32_t& width,
-                Handle font) {
-    Size size{0, 0};
-    int32_t taken =
-        fitWithin(r, text, static_cast<int32_t>(std::strlen(text)), kFitLimit, width, font, size);
-    std::memcpy(out, text, static_cast<size_t>(taken));
-    out[taken] = '\0';
-    return takeSize(taken, size, lineHeight, width);
-}
-
-void forgetLayout(Reader& r) {
-    LayoutMemo& memo = r.layoutMemo;
-    memo.count = 0;
-    memo.cursor = 0;
-    memo.revision = r.displayList.revision;
-    memo.lightFont = r.window.lightFont;
-    memo.boldFont = r.window.boldFont;
-}
-
-void flushLine(Reader& r) {
+// The pass over the display list from item `from` to its end.
+void layOutItems(Reader& r, int32_t from, const Rect& client) {
     LayoutState& layout = r.layout;
-    PendingLine& line = r.pending;
-    int32_t count = line.count < kPendingItems ? line.count : kPendingItems;
-    int32_t total = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        total += line.items[i].width;
-    }
-    Rect client = r.platform.clientRect();
-    switch (layout.alignment) {
-    case 1:
-        layout.currentX = (layout.rightLimit - total + client.left) / 2;
-        break;
-    case 2:
-        layout.currentX = layout.rightLimit - total;
-        break;
-    default:
-        layout.currentX = layout.leftMargin;
-        break;
-    }
-    for (int32_t i = 0; i < count; ++i) {
-        const PendingItem& item = line.items[i];
-        switch (item.kind) {
-        case kItemText:
-            r.platform.drawText(kMainSurface,
-                                layout.drawBold == 1 ? r.window.boldFont : r.window.lightFont,
-                                item.text, item.value,
-                                Rect{layout.currentX + client.left, layout.currentY,
-                                     layout.rightLimit, layout.currentY + layout.lineHeight},
-                                kPieceFlags);
-            dumpLayout(r, kDumpText, item.item, 0,
-                       Rect{layout.currentX + client.left, layout.currentY,
-                            layout.currentX + client.left + item.width,
-                            layout.currentY + layout.lineHeight},
-                       true);
-            layout.currentX += item.width;
-            break;
-        case kItemBoldOn:
-            layout.drawBold = 1;
-            break;
-        case kItemBoldOff:
-            layout.drawBold = 0;
-            break;
-        case kItemTab:
-            layout.currentX += item.width;
-            break;
-        case kItemPicture:
-            layout.currentX += drawPicture(r, item.value, client.left, item.item);
-            break;
-        case kItemField: {
-            EditField& field = r.controls.fields[item.value];
-            Handle window = r.controls.fieldWindows[item.value];
-            placeControl(r, window, field.x, field.y, field.height, item.width, kDumpField,
-                         item.item, kEditFieldIdBase + item.value);
-            layout.currentX += item.width + 2;
-            if (window != 0 && r.focus.moved == 0) {
-                r.platform.focusControl(window); // unless the keyboard has moved the focus
-            }
-            break;
-        }
-        case kItemButton: {
-            HotwordButton& button = r.controls.buttons[item.value];
-            placeControl(r, r.controls.buttonWindows[item.value], button.x, button.y, button.height,
-                         item.width, kDumpButton, item.item, r.controls.buttonIds[item.value]);
-            layout.currentX += item.width + (button.bitmap != 0 ? 0 : 2);
-            break;
-        }
-        default:
-            break;
-        }
-    }
-    line.count = 0;
-    line.poolCount = 0;
-}
-
-void layOutPage(Reader& r) {
-    LayoutState& layout = r.layout;
-    const Rect client = r.platform.clientRect();
     const DisplayList& list = r.displayList;
     int32_t count = list.count < kDisplayListSize ? list.count : kDisplayListSize;
-    for (int32_t i = 0; i < count; ++i) {
+    for (int32_t i = from; i < count; ++i) {
         const PageItem& item = list.items[i];
         r.layoutDump.currentItem = static_cast<int16_t>(i);
         switch (item.kind) {
@@ -636,7 +513,7 @@ void layOutPage(Reader& r) {
             }
             break;
         case kItemPicture:
-            layOutPicture(r, item, client.left);
+            layOutPicture(r, item, static_cast<int16_t>(i), client.left);
             break;
         case kItemField:
             layOutField(r, static_cast<int16_t>(item.value));
@@ -651,6 +528,159 @@ void layOutPage(Reader& r) {
     if (r.pending.count > 0) {
         endLine(r, layout.lineHeight + 1);
     }
+}
+
+} // namespace
+
+Size measurePicture(Reader& r, uint16_t resourceId, int32_t clientLeft) {
+    Size size{0, 0};
+    Handle bitmap = loadPicture(r, resourceId, &size);
+    if (bitmap == 0) {
+        return Size{r.layout.rightLimit - clientLeft, 0};
+    }
+    r.platform.deleteBitmap(bitmap);
+    return size;
+}
+
+int32_t drawPicture(Reader& r, uint16_t resourceId, int32_t x, int32_t y, int32_t clientLeft,
+                    int16_t item) {
+    Size size{0, 0};
+    Handle bitmap = loadPicture(r, resourceId, &size);
+    if (bitmap == 0) {
+        return r.layout.rightLimit - clientLeft;
+    }
+    r.platform.drawBitmap(kMainSurface, bitmap, x, y, size.width, size.height);
+    dumpLayout(r, kDumpPicture, item, resourceId, Rect{x, y, x + size.width, y + size.height},
+               true);
+    r.platform.deleteBitmap(bitmap);
+    return size.width;
+}
+
+void moveControlTo(Reader& r, Handle window, int32_t& x, int16_t& y, Rect target, bool shown) {
+    if (window != 0) {
+        r.platform.showControl(window, shown);
+    }
+    if (x != target.left || y != target.top) {
+        x = target.left;
+        y = static_cast<int16_t>(target.top);
+        if (window != 0) {
+            r.platform.moveControl(window, target, false);
+        }
+        r.scroll.controlsMoved = 1;
+    }
+}
+
+int32_t fitText(Reader& r, char* out, const char* text, int32_t& lineHeight, int32_t& width,
+                Handle font) {
+    Size size{0, 0};
+    int32_t taken =
+        fitWithin(r, text, static_cast<int32_t>(std::strlen(text)), kFitLimit, width, font, size);
+    std::memcpy(out, text, static_cast<size_t>(taken));
+    out[taken] = '\0';
+    return takeSize(taken, size, lineHeight, width);
+}
+
+void forgetLayout(Reader& r) {
+    LayoutMemo& memo = r.layoutMemo;
+    memo.count = 0;
+    memo.cursor = 0;
+    memo.revision = r.displayList.revision;
+    memo.lightFont = r.window.lightFont;
+    memo.boldFont = r.window.boldFont;
+    forgetPassScript(r); // its calls were made with these fits
+}
+
+void flushLine(Reader& r) {
+    LayoutState& layout = r.layout;
+    PendingLine& line = r.pending;
+    int32_t count = line.count < kPendingItems ? line.count : kPendingItems;
+    int32_t total = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        total += line.items[i].width;
+    }
+    Rect client = r.platform.clientRect();
+    recordLineStart(r);
+    switch (layout.alignment) {
+    case 1:
+        layout.currentX = (layout.rightLimit - total + client.left) / 2;
+        break;
+    case 2:
+        layout.currentX = layout.rightLimit - total;
+        break;
+    default:
+        layout.currentX = layout.leftMargin;
+        break;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        const PendingItem& item = line.items[i];
+        switch (item.kind) {
+        case kItemText: {
+            Handle font = layout.drawBold == 1 ? r.window.boldFont : r.window.lightFont;
+            Rect area{layout.currentX + client.left, layout.currentY, layout.rightLimit,
+                      layout.currentY + layout.lineHeight};
+            r.platform.drawText(kMainSurface, font, item.text, item.value, area, kPieceFlags);
+            recordText(r, font, item.text, item.value, area, kPieceFlags);
+            dumpLayout(r, kDumpText, item.item, 0,
+                       Rect{layout.currentX + client.left, layout.currentY,
+                            layout.currentX + client.left + item.width,
+                            layout.currentY + layout.lineHeight},
+                       true);
+            layout.currentX += item.width;
+            break;
+        }
+        case kItemBoldOn:
+            layout.drawBold = 1;
+            break;
+        case kItemBoldOff:
+            layout.drawBold = 0;
+            break;
+        case kItemTab:
+            layout.currentX += item.width;
+            break;
+        case kItemPicture: {
+            int32_t advance = drawPicture(r, item.value, layout.currentX, layout.currentY,
+                                          client.left, item.item);
+            recordDrawPicture(r, item.value, layout.currentX, layout.currentY, advance);
+            layout.currentX += advance;
+            break;
+        }
+        case kItemField: {
+            EditField& field = r.controls.fields[item.value];
+            Handle window = r.controls.fieldWindows[item.value];
+            placeControl(r, window, field.x, field.y, field.height, item.width, kOpPlaceField,
+                         static_cast<int16_t>(item.value), kDumpField, item.item,
+                         kEditFieldIdBase + item.value);
+            layout.currentX += item.width + 2;
+            if (window != 0 && r.focus.moved == 0) {
+                r.platform.focusControl(window); // unless the keyboard has moved the focus
+            }
+            break;
+        }
+        case kItemButton: {
+            HotwordButton& button = r.controls.buttons[item.value];
+            placeControl(r, r.controls.buttonWindows[item.value], button.x, button.y, button.height,
+                         item.width, kOpPlaceButton, static_cast<int16_t>(item.value), kDumpButton,
+                         item.item, r.controls.buttonIds[item.value]);
+            layout.currentX += item.width + (button.bitmap != 0 ? 0 : 2);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    line.count = 0;
+    line.poolCount = 0;
+    recordLineEnd(r);
+}
+
+void layOutPage(Reader& r) {
+    layOutItems(r, 0, r.platform.clientRect());
+}
+
+void layOutPageFrom(Reader& r, int16_t item, Size size) {
+    const Rect client = r.platform.clientRect();
+    placePicture(r, r.displayList.items[item], size);
+    layOutItems(r, item + 1, client);
 }
 
 } // namespace qm

@@ -246,7 +246,9 @@ int32_t formatLayoutDump(const Reader& r, char* out, int32_t size);
 // nothing again, so that it issues the same drawing and moves as the first without fitting.
 // A record is used only when its text, length, room and font are those asked for, so a new
 // width or a new font fits anew; a change of the display list, or forgetLayout, drops them
-// all. A page with more fits than kFitMemoSize fits the rest anew at every pass.
+// all. A page with more fits than kFitMemoSize fits the rest anew at every pass. A pass
+// whose inputs are all those of the last one does not even fit: it replays the last pass's
+// calls (pass_script.h).
 
 constexpr int32_t kFitMemoSize = 512;
 
@@ -270,7 +272,8 @@ struct LayoutMemo {
     Handle boldFont;
     int32_t charWidth16; // a running estimate of a character's width (1/16 pixel), where the
                          // search for a line's end starts; it changes no result
-    uint8_t off;         // every pass fits anew (to compare a replay with a full layout)
+    uint8_t off;         // every pass fits anew and no pass replays a script (pass_script.h),
+                         // to compare a replay with a full layout
     uint32_t replayed;   // fits taken from the records, and fits measured, since the start
     uint32_t measured;
 };

@@ -1,6 +1,6 @@
 // Painting and scrolling the page: the rebuild that composes a new page, the paint that lays
-// the whole page out at the scroll origin, the scroll range that follows the page's height,
-// and the scroll requests.
+// the whole page out at the scroll origin (or replays the last pass, pass_script.h), the
+// scroll range that follows the page's height, and the scroll requests.
 //
 // A page height of 0 or less (a client area with no room for the page, as when the window
 // is minimized) gives a scroll range from 0 to the content height (0 for an empty page) and
@@ -137,7 +137,7 @@ void paintPage(Reader& r) {
     r.state.rebuildRequested = 0;
     beginLayoutPass(r);
     r.platform.beginPaint();
-    layOutPage(r);
+    runLayoutPass(r);
     updateScrollRange(r);
     r.platform.endPaint();
     if (rebuilt) {

@@ -7,6 +7,7 @@
 #include "interpreter/interpreter.h"
 #include "navigation/navigation.h"
 #include "page/page.h"
+#include "page/pass_script.h"
 #include "platform/platform.h"
 #include "screens/screens.h"
 #include "shell/keyboard.h"
@@ -40,6 +41,7 @@ struct Reader final : WindowEvents {
     PendingLine pending;
     LayoutMemo layoutMemo;
     KeptFits keptFits;
+    PassScript passScript;
     ScrollState scroll;
     LayoutDump layoutDump;
 

@@ -137,6 +137,10 @@ class HeadlessPlatform final : public Platform {
 
     // The catalogue of bitmap resources; the list must outlive the platform.
     void setBitmapCatalog(const BitmapResource* list, int32_t count);
+    // A picture that changes while the reader runs: after `afterLoads` more loads of
+    // resource `id`, every later load of it measures width by height, or fails to load when
+    // either is 0 or less. Bitmaps loaded before keep their size.
+    void changeBitmapLater(uint16_t id, int32_t afterLoads, int32_t width, int32_t height);
     // The in-memory saved-state file, of any size: writes go at offset 0 and never
     // shorten it, as on a disk.
     void setStateFile(const uint8_t* data, int32_t size);  // it now exists with these bytes
@@ -292,6 +296,10 @@ class HeadlessPlatform final : public Platform {
     std::unique_ptr<int32_t[]> catalogIndex_;
     uint16_t bitmapIds_[kMaxBitmaps] = {};
     bool bitmapAlive_[kMaxBitmaps] = {};
+    bool bitmapChanged_[kMaxBitmaps] = {}; // loaded after its resource changed
+    uint16_t changedId_ = 0;
+    int32_t changeCountdown_ = -1; // loads of changedId_ before it changes; -1: no change
+    Size changedSize_{0, 0};
     int32_t bitmapCount_ = 0;
     int32_t bitmapReuse_ = 0;
     int32_t doubleDeletes_ = 0;

@@ -29,10 +29,26 @@ const BitmapResource* HeadlessPlatform::catalogEntry(uint16_t resourceId) const 
     return index >= 0 ? &catalog_[index] : nullptr;
 }
 
+void HeadlessPlatform::changeBitmapLater(uint16_t id, int32_t afterLoads, int32_t width,
+                                         int32_t height) {
+    changedId_ = id;
+    changeCountdown_ = afterLoads < 0 ? 0 : afterLoads;
+    changedSize_ = Size{width, height};
+}
+
 Handle HeadlessPlatform::loadBitmap(uint16_t resourceId) {
     Call& c = record(CallKind::LoadBitmap);
     c.id = resourceId;
-    if (catalogEntry(resourceId) == nullptr) {
+    bool changed = false;
+    if (changeCountdown_ >= 0 && resourceId == changedId_) {
+        if (changeCountdown_ == 0) {
+            changed = true;
+        } else {
+            --changeCountdown_;
+        }
+    }
+    if (changed ? changedSize_.width <= 0 || changedSize_.height <= 0
+                : catalogEntry(resourceId) == nullptr) {
         return 0;
     }
     // Handles are not reused until the table is full (so that a double delete is caught);
@@ -56,6 +72,7 @@ Handle HeadlessPlatform::loadBitmap(uint16_t resourceId) {
     }
     bitmapIds_[slot] = resourceId;
     bitmapAlive_[slot] = true;
+    bitmapChanged_[slot] = changed;
     c.handle = slot + 1;
     return slot + 1;
 }
@@ -63,6 +80,10 @@ Handle HeadlessPlatform::loadBitmap(uint16_t resourceId) {
 bool HeadlessPlatform::bitmapSize(Handle bitmap, Size* size) {
     if (bitmap <= 0 || bitmap > bitmapCount_ || !bitmapAlive_[bitmap - 1]) {
         return false;
+    }
+    if (bitmapChanged_[bitmap - 1]) {
+        *size = changedSize_;
+        return true;
     }
     const BitmapResource* entry = catalogEntry(bitmapIds_[bitmap - 1]);
     if (entry == nullptr) {
