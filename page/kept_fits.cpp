@@ -1,8 +1,9 @@
-// The fits kept across visits: each entry is a header, the page's records and its text pool,
-// one after the other in the store's bytes.
+// The fits kept across visits: each entry is a header, the page's records, the script of its
+// first pass and its text pool, one after the other in the store's bytes.
 
 #include <cstring>
 
+#include "page/pass_script.h"
 #include "shell/reader.h"
 
 namespace qm {
@@ -15,12 +16,15 @@ struct KeptEntry {
     Handle boldFont;
     int16_t poolCount;
     int16_t fitCount;
+    int32_t scriptBytes; // 0: no script kept
+    int32_t unused;      // (the records after the header start at a multiple of 8)
 };
 
 constexpr int32_t kAlignment = 8;
 
-int32_t entrySize(int32_t fitCount, int32_t poolCount) {
-    auto size = static_cast<int32_t>(sizeof(KeptEntry) + sizeof(FitRecord) * fitCount) + poolCount;
+int32_t entrySize(int32_t fitCount, int32_t scriptBytes, int32_t poolCount) {
+    auto size = static_cast<int32_t>(sizeof(KeptEntry) + sizeof(FitRecord) * fitCount) +
+                scriptBytes + poolCount;
     return (size + kAlignment - 1) / kAlignment * kAlignment;
 }
 
@@ -28,8 +32,12 @@ FitRecord* entryFits(KeptEntry* entry) {
     return reinterpret_cast<FitRecord*>(entry + 1);
 }
 
+unsigned char* entryScript(KeptEntry* entry) {
+    return reinterpret_cast<unsigned char*>(entryFits(entry) + entry->fitCount);
+}
+
 char* entryPool(KeptEntry* entry) {
-    return reinterpret_cast<char*>(entryFits(entry) + entry->fitCount);
+    return reinterpret_cast<char*>(entryScript(entry) + entry->scriptBytes);
 }
 
 } // namespace
@@ -38,6 +46,8 @@ void clearKeptFits(KeptFits& kept) {
     std::memset(kept.offsets, 0xff, sizeof kept.offsets);
     kept.used = 0;
     kept.takenFor = -1;
+    kept.scriptAt = -1;
+    kept.scriptAdoptedFor = -1;
 }
 
 void forgetFits(Reader& r) {
@@ -52,9 +62,13 @@ void keepFits(Reader& r) {
     if (p < 0 || p >= kKeptFitParagraphs) {
         return;
     }
-    // A page that took its fits and measured nothing more leaves its entry as it is.
-    const bool unchanged = kept.takenFor == p && kept.measuredThen == memo.measured;
+    // A page that took its fits and measured nothing more, and replayed the script kept with
+    // them (or has none to keep), leaves its entry as it is.
+    const int32_t scriptBytes = keptScriptSize(r);
+    const bool unchanged = kept.takenFor == p && kept.measuredThen == memo.measured &&
+                           (kept.scriptAdoptedFor == p || scriptBytes == 0);
     kept.takenFor = -1;
+    kept.scriptAdoptedFor = -1;
     if (unchanged && kept.offsets[p] >= 0) {
         return;
     }
@@ -66,7 +80,7 @@ void keepFits(Reader& r) {
         memo.boldFont != r.window.boldFont) {
         return;
     }
-    const int32_t size = entrySize(memo.count, r.textPool.count);
+    const int32_t size = entrySize(memo.count, scriptBytes, r.textPool.count);
     // A page whose text changes from visit to visit takes the place of its last entry where
     // it fits there, so that the store does not fill with old entries.
     int32_t at = kept.used;
@@ -85,7 +99,12 @@ void keepFits(Reader& r) {
     entry->boldFont = r.window.boldFont;
     entry->poolCount = r.textPool.count;
     entry->fitCount = memo.count;
+    entry->scriptBytes = scriptBytes;
+    entry->unused = 0;
     std::memcpy(entryFits(entry), memo.fits, sizeof(FitRecord) * static_cast<size_t>(memo.count));
+    if (scriptBytes > 0) {
+        writeKeptScript(r, entryScript(entry));
+    }
     std::memcpy(entryPool(entry), r.textPool.chars, static_cast<size_t>(r.textPool.count));
     kept.offsets[p] = at;
     if (at == kept.used) {
@@ -98,6 +117,7 @@ void takeKeptFits(Reader& r) {
     LayoutMemo& memo = r.layoutMemo;
     const int16_t p = r.state.currentParagraph;
     kept.takenFor = -1;
+    kept.scriptAt = -1;
     if (memo.off != 0 || p < 0 || p >= kKeptFitParagraphs || kept.offsets[p] < 0) {
         return;
     }
@@ -114,6 +134,10 @@ void takeKeptFits(Reader& r) {
     ++kept.taken;
     kept.takenFor = p;
     kept.measuredThen = memo.measured;
+    if (entry->scriptBytes > 0) {
+        kept.scriptAt = static_cast<int32_t>(entryScript(entry) - kept.bytes);
+        kept.scriptRevision = r.displayList.revision;
+    }
 }
 
 } // namespace qm

@@ -291,9 +291,11 @@ void forgetLayout(Reader& r);
 // room and font are those asked for, so a new width fits anew). A page is kept when it has at
 // most kKeptFitRecords records and its paragraph is numbered below kKeptFitParagraphs; its
 // entry (the records and the pool) goes after the others in kKeptFitBytes, and an entry that
-// finds no room empties the store first. Every page of this book takes about 90 KB in all.
+// finds no room empties the store first. The entry holds the script of the page's first
+// pass as well (pass_script.h), which its next first pass may replay. Every page of this
+// book take about 300 KB in all.
 
-constexpr int32_t kKeptFitBytes = 128 * 1024;
+constexpr int32_t kKeptFitBytes = 512 * 1024;
 constexpr int32_t kKeptFitParagraphs = 512;
 constexpr int32_t kKeptFitRecords = 32;
 
@@ -304,6 +306,10 @@ struct KeptFits {
     uint32_t taken;                      // first passes that took their fits from here
     int16_t takenFor;                    // the paragraph whose fits the page took, or -1
     uint32_t measuredThen;               // the memo's measured count when it took them
+    int32_t scriptAt;                    // the script kept with the fits taken, or -1,
+    uint32_t scriptRevision;             // for the display list's revision they were taken at
+    int16_t scriptAdoptedFor;            // the paragraph whose first pass took its script
+    uint32_t scriptsAdopted;             // first passes that took a kept script
     alignas(8) unsigned char bytes[kKeptFitBytes];
 };
 

@@ -3,6 +3,8 @@
 
 #include "page/pass_script.h"
 
+#include <cstring>
+
 #include "shell/reader.h"
 
 namespace qm {
@@ -217,7 +219,157 @@ bool replay(Reader& r, const Rect& client) {
     return true;
 }
 
+// A kept script: this head, then its ops, its pictures' checkpoints, the display items and
+// the control shapes it was made from, each part at a multiple of 8 bytes.
+struct KeptScriptHead {
+    PassInputs inputs; // the revision is not compared: a rebuild moves it on
+    LayoutState end;
+    int16_t opCount;
+    int16_t pictureCount;
+    int16_t itemCount;
+    int16_t endMemoCursor;
+    int16_t endItem;
+};
+
+constexpr size_t roundUp8(size_t n) {
+    return (n + 7) / 8 * 8;
+}
+
+struct KeptScriptParts {
+    size_t ops;
+    size_t pictures;
+    size_t items;
+    size_t shapes;
+    size_t size;
+};
+
+KeptScriptParts keptParts(int32_t ops, int32_t pictures, int32_t items, int32_t shapes) {
+    KeptScriptParts parts{};
+    parts.ops = roundUp8(sizeof(KeptScriptHead));
+    parts.pictures = parts.ops + roundUp8(sizeof(PassOp) * static_cast<size_t>(ops));
+    parts.items = parts.pictures + roundUp8(sizeof(PassCheckpoint) * static_cast<size_t>(pictures));
+    parts.shapes = parts.items + roundUp8(sizeof(PageItem) * static_cast<size_t>(items));
+    parts.size = parts.shapes + roundUp8(sizeof(PassControlShape) * static_cast<size_t>(shapes));
+    return parts;
+}
+
+// The same item as far as the layout reads it: a text by its place in the pool and its
+// length, a picture by its bitmap and whether it stays on the line, a control by its index
+// (the rest of an item is whatever the slot held before).
+bool sameItem(const PageItem& a, const PageItem& b) {
+    if (a.kind != b.kind) {
+        return false;
+    }
+    switch (a.kind) {
+    case kItemText:
+    case kItemHeading:
+        return a.text == b.text && a.length == b.length;
+    case kItemPicture:
+        return a.value == b.value && a.staysOnLine == b.staysOnLine;
+    case kItemField:
+    case kItemButton:
+        return a.value == b.value;
+    default:
+        return true;
+    }
+}
+
+// A control of the kept page and of this one alike: the same size and kind, and a window
+// where it had one.
+bool sameKeptShape(const PassControlShape& kept, const PassControlShape& now) {
+    return kept.width == now.width && kept.height == now.height && kept.picture == now.picture &&
+           (kept.window != 0) == (now.window != 0);
+}
+
 } // namespace
+
+int32_t keptScriptSize(const Reader& r) {
+    const PassScript& s = r.passScript;
+    if (s.valid == 0 || s.recording != 0 || s.inputs.revision != r.displayList.revision ||
+        s.inputs.itemCount != r.displayList.count || s.inputs.fieldCount != r.controls.fieldCount ||
+        s.inputs.buttonCount != r.controls.buttonCount) {
+        return 0;
+    }
+    const int32_t shapes =
+        tableCount(s.inputs.fieldCount, kMaxFields) + tableCount(s.inputs.buttonCount, kMaxButtons);
+    return static_cast<int32_t>(keptParts(s.opCount, s.pictureCount,
+                                          tableCount(r.displayList.count, kDisplayListSize), shapes)
+                                    .size);
+}
+
+void writeKeptScript(const Reader& r, unsigned char* out) {
+    const PassScript& s = r.passScript;
+    const int32_t fields = tableCount(s.inputs.fieldCount, kMaxFields);
+    const int32_t buttons = tableCount(s.inputs.buttonCount, kMaxButtons);
+    const int32_t items = tableCount(r.displayList.count, kDisplayListSize);
+    const KeptScriptParts parts = keptParts(s.opCount, s.pictureCount, items, fields + buttons);
+    auto* head = reinterpret_cast<KeptScriptHead*>(out);
+    head->inputs = s.inputs;
+    head->end = s.end;
+    head->opCount = s.opCount;
+    head->pictureCount = s.pictureCount;
+    head->itemCount = static_cast<int16_t>(items);
+    head->endMemoCursor = s.endMemoCursor;
+    head->endItem = s.endItem;
+    std::memcpy(out + parts.ops, s.ops, sizeof(PassOp) * static_cast<size_t>(s.opCount));
+    std::memcpy(out + parts.pictures, s.pictures,
+                sizeof(PassCheckpoint) * static_cast<size_t>(s.pictureCount));
+    std::memcpy(out + parts.items, r.displayList.items,
+                sizeof(PageItem) * static_cast<size_t>(items));
+    auto* shapes = reinterpret_cast<PassControlShape*>(out + parts.shapes);
+    std::memcpy(shapes, s.fields, sizeof(PassControlShape) * static_cast<size_t>(fields));
+    std::memcpy(shapes + fields, s.buttons,
+                sizeof(PassControlShape) * static_cast<size_t>(buttons));
+}
+
+bool adoptKeptScript(Reader& r, const Rect& client, const unsigned char* kept) {
+    const auto* head = reinterpret_cast<const KeptScriptHead*>(kept);
+    const PassInputs& in = head->inputs;
+    if (!scriptable(r) || head->itemCount != r.displayList.count ||
+        in.itemCount != r.displayList.count || in.lightFont != r.window.lightFont ||
+        in.boldFont != r.window.boldFont || !sameRect(in.pageRect, r.window.pageRect) ||
+        !sameRect(in.clientRect, client) || in.pageOrigin != r.scroll.pageOrigin ||
+        in.pictureScale != pictureScale(r) || !sameLayout(in.start, r.layout) ||
+        in.fieldCount != r.controls.fieldCount || in.buttonCount != r.controls.buttonCount) {
+        return false;
+    }
+    const int32_t fields = tableCount(in.fieldCount, kMaxFields);
+    const int32_t buttons = tableCount(in.buttonCount, kMaxButtons);
+    const int32_t items = head->itemCount;
+    const KeptScriptParts parts =
+        keptParts(head->opCount, head->pictureCount, items, fields + buttons);
+    const auto* keptItems = reinterpret_cast<const PageItem*>(kept + parts.items);
+    for (int32_t i = 0; i < items; ++i) {
+        if (!sameItem(keptItems[i], r.displayList.items[i])) {
+            return false;
+        }
+    }
+    const auto* shapes = reinterpret_cast<const PassControlShape*>(kept + parts.shapes);
+    for (int32_t i = 0; i < fields; ++i) {
+        if (!sameKeptShape(shapes[i], fieldShape(r, i))) {
+            return false;
+        }
+    }
+    for (int32_t i = 0; i < buttons; ++i) {
+        if (!sameKeptShape(shapes[fields + i], buttonShape(r, i))) {
+            return false;
+        }
+    }
+    PassScript& s = r.passScript;
+    takeInputs(r, client);
+    std::memcpy(s.ops, kept + parts.ops, sizeof(PassOp) * static_cast<size_t>(head->opCount));
+    std::memcpy(s.pictures, kept + parts.pictures,
+                sizeof(PassCheckpoint) * static_cast<size_t>(head->pictureCount));
+    s.opCount = head->opCount;
+    s.pictureCount = head->pictureCount;
+    s.end = head->end;
+    s.endMemoCursor = head->endMemoCursor;
+    s.endItem = head->endItem;
+    s.valid = 1;
+    s.recording = 0;
+    s.full = 0;
+    return true;
+}
 
 void forgetPassScript(Reader& r) {
     PassScript& s = r.passScript;
@@ -235,6 +387,16 @@ void runLayoutPass(Reader& r) {
         layOutPage(r);
         return;
     }
+    // The first pass over a page seen before may take the script kept from that visit.
+    KeptFits& kept = r.keptFits;
+    if (kept.scriptAt >= 0 && kept.scriptRevision == r.displayList.revision &&
+        !(s.valid != 0 && inputsMatch(r, client))) {
+        if (adoptKeptScript(r, client, kept.bytes + kept.scriptAt)) {
+            kept.scriptAdoptedFor = r.state.currentParagraph;
+            ++kept.scriptsAdopted;
+        }
+    }
+    kept.scriptAt = -1;
     if (s.valid != 0 && scriptable(r) && inputsMatch(r, client)) {
         if (replay(r, client)) {
             r.layout = s.end;

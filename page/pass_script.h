@@ -130,6 +130,24 @@ void runLayoutPass(Reader& r);
 // Drops the script: the next pass is a full one.
 void forgetPassScript(Reader& r);
 
+// ---- Scripts kept across visits ----------------------------------------------------------
+//
+// The fits kept for a page seen before (page.h, keepFits) hold the script of that page's
+// first pass as well. When a later rebuild composes the same page (takeKeptFits finds the
+// same text pool; here the same display items, every control of the same size and kind)
+// in the same window, fonts and layout state, its first pass takes the kept script and
+// replays it. A rebuild makes every control anew, so a kept script asks of each control
+// only that it has a window where it had one: the calls take the control's window as it is.
+
+// The bytes the script of the pass just run needs to be kept (a multiple of 8), or 0 when
+// it cannot be: it is not whole, or not of the page on show as it stands.
+int32_t keptScriptSize(const Reader& r);
+// Writes that script into out (keptScriptSize bytes, at an address that is a multiple of 8).
+void writeKeptScript(const Reader& r, unsigned char* out);
+// Makes the script kept at `kept` this page's, when its inputs are those of the pass about
+// to run (client: the client rectangle); true when it did.
+bool adoptKeptScript(Reader& r, const Rect& client, const unsigned char* kept);
+
 // ---- What a full pass records -----------------------------------------------------------
 //
 // layOutPage calls these as it goes; each does nothing unless the pass is being recorded.

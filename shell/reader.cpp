@@ -30,6 +30,7 @@ Reader::Reader(const Book& bookTables, Platform& platformServices)
     clearKeptFits(keptFits);
     keptFits.emptied = 0;
     keptFits.taken = 0;
+    keptFits.scriptsAdopted = 0;
     std::memset(&passScript, 0, sizeof passScript);
     std::memset(&scroll, 0, sizeof scroll);
     scroll.scrollMaximum = 400;

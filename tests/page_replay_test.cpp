@@ -322,7 +322,10 @@ TEST_F(PageReplay, APageSeenBeforeTakesItsFits) {
     EXPECT_EQ(round("first visits"), 0);
     // Pages that hand out an item or read one may compose another text the next time.
     EXPECT_GE(round("second visits"), pages * 8 / 10);
+    // The pages seen before replay their first pass too, from the script kept with the fits.
+    const uint32_t adoptedBefore = r.keptFits.scriptsAdopted;
     EXPECT_GE(round("third visits"), pages * 9 / 10);
+    EXPECT_GE(r.keptFits.scriptsAdopted - adoptedBefore, static_cast<uint32_t>(pages * 8 / 10));
     EXPECT_EQ(r.keptFits.emptied, 0u);
     for (World* w : {&replaying, &fitting}) {
         makePageFonts(*w->reader);
@@ -343,12 +346,15 @@ TEST_F(PageReplay, TheCorpusOnOneParagraphTakesOnlyItsOwnFits) {
     std::sort(files.begin(), files.end());
     files.resize(std::min<size_t>(files.size(), 200));
     // First two texts of the same length whose lines break elsewhere (the words go to the
-    // page at the command), then the corpus.
+    // page at the command), and at the end the corpus.
     std::vector<std::pair<std::string, std::string>> texts = {
         {"same length, one", "aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk llll mmmm "
                              "nnnn oooo pppp <P>"},
         {"same length, two", "aaaaaaaaaaaaaa bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb ccccccccccccc "
                              "ddddddddddddddddd <P>"}};
+    // Then two with the same text between other breaks: the same pool, other items.
+    texts.emplace_back("paragraph break", "aaaa bbbb <P>cccc dddd eeee <P>");
+    texts.emplace_back("line break", "aaaa bbbb <U>cccc dddd eeee <P>");
     ASSERT_EQ(texts[0].second.size(), texts[1].second.size());
     for (const std::filesystem::path& file : files) {
         std::ifstream in(file, std::ios::binary);
@@ -372,7 +378,7 @@ TEST_F(PageReplay, TheCorpusOnOneParagraphTakesOnlyItsOwnFits) {
                 r.state.rebuildRequested = 0;
                 beginLayoutPass(r);
                 r.platform.beginPaint();
-                layOutPage(r);
+                runLayoutPass(r);
                 updateScrollRange(r);
                 r.platform.endPaint();
                 keepFits(r);
@@ -385,6 +391,7 @@ TEST_F(PageReplay, TheCorpusOnOneParagraphTakesOnlyItsOwnFits) {
     }
     // Most second visits took the fits of the first.
     EXPECT_GT(kept.taken - takenBefore, static_cast<uint32_t>(texts.size() / 2));
+    EXPECT_GT(kept.scriptsAdopted, static_cast<uint32_t>(texts.size() / 2));
 }
 
 // ---- Each input of the script ------------------------------------------------------------
