@@ -292,7 +292,7 @@ void forgetLayout(Reader& r);
 // most kKeptFitRecords records and its paragraph is numbered below kKeptFitParagraphs; its
 // entry (the records and the pool) goes after the others in kKeptFitBytes, and an entry that
 // finds no room empties the store first. The entry holds the script of the page's first
-// pass as well (pass_script.h), which its next first pass may replay. Every page of this
+// pass as well (pass_script.h), which its next first pass may replay. The pages of this
 // book take about 300 KB in all.
 
 constexpr int32_t kKeptFitBytes = 512 * 1024;
