@@ -194,37 +194,49 @@ void focusNewPage(Reader& r) {
     FocusStop before = r.focus.current;
     r.focus.moved = 0;
     r.focus.current = FocusStop{kFocusNone, 0};
-    FocusStop stops[kMaxFocusStops];
-    int32_t n = focusOrder(r, stops, kMaxFocusStops);
-    n = n < kMaxFocusStops ? n : kMaxFocusStops;
-    // The layout has put the focus in the page's (last) answer field.
-    for (int32_t i = n; i-- > 0;) {
-        if (stops[i].kind == kFocusField) {
-            r.focus.current = stops[i];
-            return;
+    // The stops of the page in their Tab order, looked at in one walk over the page: the
+    // last answer field, and the first hotword.
+    FocusStop lastField{kFocusNone, 0};
+    FocusStop firstHotword{kFocusNone, 0};
+    const int32_t items = tableCount(r.displayList.count, kDisplayListSize);
+    for (int32_t i = 0; i < items; ++i) {
+        const PageItem& item = r.displayList.items[i];
+        FocusStop stop{kFocusNone, static_cast<int16_t>(item.value)};
+        if (item.kind == kItemField) {
+            stop.kind = kFocusField;
+            if (stopWindow(r, stop) != 0) {
+                lastField = stop;
+            }
+        } else if (item.kind == kItemButton && firstHotword.kind == kFocusNone) {
+            stop.kind = kFocusButton;
+            if (stopWindow(r, stop) != 0 &&
+                r.controls.buttonIds[stop.index] >= kHotwordButtonIdBase) {
+                firstHotword = stop;
+            }
         }
     }
-    for (int32_t i = 0; i < n; ++i) {
-        const FocusStop& stop = stops[i];
-        if (stop.kind != kFocusButton || r.controls.buttonIds[stop.index] < kHotwordButtonIdBase) {
-            continue;
-        }
+    // The layout has put the focus in the page's (last) answer field.
+    if (lastField.kind != kFocusNone) {
+        r.focus.current = lastField;
+        return;
+    }
+    if (firstHotword.kind != kFocusNone) {
         int32_t y = 0;
         int32_t height = 0;
-        if (stopPlace(r, stop, &y, &height) && inView(r, y, height)) {
-            r.focus.current = stop;
-            r.platform.focusControl(stopWindow(r, stop));
+        if (stopPlace(r, firstHotword, &y, &height) && inView(r, y, height)) {
+            r.focus.current = firstHotword;
+            r.platform.focusControl(stopWindow(r, firstHotword));
             return;
         }
-        break; // a first hotword out of view is left for Tab to bring in
+        // A first hotword out of view is left for Tab to bring in.
     }
     // No answer field and no hotword in view: the focus stays where it is, on an icon
     // that stays enabled (Next, pressed with the keyboard), and Tab goes on from there.
     takePlatformFocus(r);
-    for (int32_t i = 0; i < n && r.focus.current.kind == kFocusNone; ++i) {
-        if (before.kind == kFocusIcon && sameStop(stops[i], before)) {
-            r.focus.current = before;
-        }
+    if (r.focus.current.kind == kFocusNone && before.kind == kFocusIcon && before.index >= 0 &&
+        before.index < kIconButtons && r.window.iconButtons[before.index] != 0 &&
+        r.window.iconDisabled[before.index] == 0) {
+        r.focus.current = before;
     }
 }
 

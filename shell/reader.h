@@ -30,7 +30,6 @@ struct Reader final : WindowEvents {
     ConditionEvaluator conditions;
     HotwordTable hotwords;
     char paragraphText[kParagraphTextSize];
-    TextCache textCache;
 
     // The page on show.
     DisplayList displayList;
@@ -40,7 +39,6 @@ struct Reader final : WindowEvents {
     LayoutState layout;
     PendingLine pending;
     LayoutMemo layoutMemo;
-    KeptFits keptFits;
     PassScript passScript;
     ScrollState scroll;
     LayoutDump layoutDump;
@@ -53,6 +51,10 @@ struct Reader final : WindowEvents {
     ScreenState screens;
     FocusState focus;
     SpeechState speech;
+
+    // What is kept of the pages seen: their assembled texts, and their fits and scripts.
+    TextCache textCache;
+    KeptFits keptFits;
 
     // The main window's events (the window procedure).
     void onCreate() override;
