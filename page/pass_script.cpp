@@ -389,15 +389,18 @@ void runLayoutPass(Reader& r) {
     }
     // The first pass over a page seen before may take the script kept from that visit.
     KeptFits& kept = r.keptFits;
+    bool adopted = false;
     if (kept.scriptAt >= 0 && kept.scriptRevision == r.displayList.revision &&
         !(s.valid != 0 && inputsMatch(r, client))) {
-        if (adoptKeptScript(r, client, kept.bytes + kept.scriptAt)) {
+        adopted = adoptKeptScript(r, client, kept.bytes + kept.scriptAt);
+        if (adopted) {
             kept.scriptAdoptedFor = r.state.currentParagraph;
             ++kept.scriptsAdopted;
         }
     }
     kept.scriptAt = -1;
-    if (s.valid != 0 && scriptable(r) && inputsMatch(r, client)) {
+    // An adopted script has just taken this pass's inputs as its own.
+    if (adopted || (s.valid != 0 && scriptable(r) && inputsMatch(r, client))) {
         if (replay(r, client)) {
             r.layout = s.end;
             r.layoutMemo.cursor = s.endMemoCursor;
