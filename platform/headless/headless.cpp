@@ -40,7 +40,7 @@ const char* callKindName(CallKind kind) {
         "StopSound",        "Speak",          "StopSpeaking",     "OpenStateFile",
         "ReadStateFile",    "WriteStateFile", "CloseStateFile",   "RaiseRunningCopy",
         "ResizeMainWindow", "SetImageScale",  "ClickControl",     "ShowFocusRing",
-        "ReadSettings",     "WriteSettings",
+        "ReadSettings",     "WriteSettings",  "ExpectBitmaps",
     };
     auto index = static_cast<size_t>(kind);
     return index < sizeof names / sizeof names[0] ? names[index] : "?";

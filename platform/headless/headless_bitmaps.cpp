@@ -116,6 +116,13 @@ void HeadlessPlatform::deleteBitmap(Handle bitmap) {
     bitmapAlive_[bitmap - 1] = false;
 }
 
+void HeadlessPlatform::expectBitmaps(const uint16_t* resourceIds, int32_t count) {
+    Call& c = record(CallKind::ExpectBitmaps);
+    expectedCount_ = resourceIds == nullptr ? 0 : std::clamp(count, 0, kMaxExpectedBitmaps);
+    std::copy(resourceIds, resourceIds + expectedCount_, expected_);
+    c.value = expectedCount_;
+}
+
 int32_t HeadlessPlatform::aliveBitmaps() const {
     int32_t n = 0;
     for (int32_t i = 0; i < bitmapCount_; ++i) {
