@@ -305,11 +305,14 @@ int memoryTest(qm::SdlPlatform& platform, qm::Reader& r) {
             pages.push_back(p);
         }
     }
+    // Each page is read for a moment: the loop idles, decoding the pictures of the pages
+    // it leads to, before the next turn.
     auto show = [&](int16_t p) {
         qm::GoToParagraph(r, p, qm::kGoStory);
         platform.pumpUntilPresented(1000);
         platform.killTimer(qm::kOpeningTimerId);
         r.state.pendingScreen = qm::kScreenNone;
+        platform.pumpUntilIdle(1000);
     };
     for (int16_t p : pages) {
         show(p);

@@ -68,9 +68,9 @@ void SdlPlatform::keepDecoded(uint16_t resourceId, SDL_Surface* surface) {
 }
 
 SDL_Surface* SdlPlatform::decodedBitmap(uint16_t resourceId) {
-    if (std::find(usedSinceHint_.begin(), usedSinceHint_.end(), resourceId) ==
-        usedSinceHint_.end()) {
-        usedSinceHint_.push_back(resourceId);
+    if (painting_ && std::find(shownPictures_.begin(), shownPictures_.end(), resourceId) ==
+                         shownPictures_.end()) {
+        shownPictures_.push_back(resourceId);
     }
     auto found = decoded_.find(resourceId);
     if (found != decoded_.end()) {
@@ -91,12 +91,10 @@ void SdlPlatform::expectBitmaps(const uint16_t* resourceIds, int32_t count) {
     count = resourceIds == nullptr ? 0 : std::clamp(count, 0, kMaxExpectedBitmaps);
     expected_.assign(resourceIds, resourceIds + count);
     expectedNext_ = 0;
-    onShow_.swap(usedSinceHint_);
-    usedSinceHint_.clear();
 }
 
 bool SdlPlatform::pictureInUse(uint16_t resourceId) const {
-    for (const std::vector<uint16_t>* list : {&onShow_, &usedSinceHint_, &expected_}) {
+    for (const std::vector<uint16_t>* list : {&shownPictures_, &expected_}) {
         if (std::find(list->begin(), list->end(), resourceId) != list->end()) {
             return true;
         }

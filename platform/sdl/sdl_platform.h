@@ -174,8 +174,9 @@ class SdlPlatform final : public Platform {
     // that, in idle time, because a hint named them.
     int64_t picturesDecodedOnRequest() const { return decodedOnRequest_; }
     int64_t picturesDecodedAhead() const { return decodedAhead_; }
-    // Whether a hinted picture is still to be decoded.
+    // Whether a hinted picture is still to be decoded, and what the last hint named.
     bool decodeAheadPending() const { return expectedNext_ < expected_.size(); }
+    const std::vector<uint16_t>& expectedPictures() const { return expected_; }
     bool audioOpen() const { return audioDevice_ != 0; }
     bool soundDucked() const { return ducked_; } // the sound plays about 12 dB down
     // Ends the connection to the speech service (its thread too); speech is silent after.
@@ -238,8 +239,9 @@ class SdlPlatform final : public Platform {
     void deleteBitmap(Handle bitmap) override;
     // Remembers the pictures to decode ahead, while the loop is idle (runOnce, pumpUntilIdle).
     // They go into the cache of decoded pictures only while they fit under its cap without
-    // freeing a picture of the page on show (one used since the hint before) or another one
-    // the hint names; the first that does not fit ends the decoding ahead.
+    // freeing a picture of the page on show (one the last paint of the whole page used, or
+    // a paint since) or another one the hint names; the first that does not fit ends the
+    // decoding ahead.
     void expectBitmaps(const uint16_t* resourceIds, int32_t count) override;
     Handle createControl(ControlKind kind, int32_t id, const char* text, Rect area) override;
     void destroyControl(Handle control) override;
@@ -569,13 +571,12 @@ class SdlPlatform final : public Platform {
     size_t decodedBytes_ = 0;
     int64_t decodedOnRequest_ = 0;
     int64_t decodedAhead_ = 0;
-    // The last hint's pictures, decoded ahead in this order from expectedNext_ on; the
-    // pictures that the page on show uses (those used between the two last hints) and those
-    // used since the last hint.
+    // The last hint's pictures, decoded ahead in this order from expectedNext_ on, and the
+    // pictures of the page on show: those used by the last paint of the whole client area
+    // and by the paints after it.
     std::vector<uint16_t> expected_;
     size_t expectedNext_ = 0;
-    std::vector<uint16_t> onShow_;
-    std::vector<uint16_t> usedSinceHint_;
+    std::vector<uint16_t> shownPictures_;
     void trimDecodedPictures();
     // Pictures at another size (the zoom, a screen of more than 96 dpi) by resource,
     // width and height. Above kScaledCacheBytes of pixels the one used least recently is
