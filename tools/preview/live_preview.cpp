@@ -118,6 +118,8 @@ LivePreview::Reload LivePreview::reload() {
     // The texts kept from the old book's tables are not the new book's.
     qm::clearTextCache(r.textCache);
     qm::initStoryState(r.story, book_.book);
+    // The pictures of the pages ahead are read again from the new book's texts.
+    std::memset(&r.lookAhead, 0, sizeof r.lookAhead);
     for (int16_t i = 0; i < r.story.itemCount && i < before.itemCount; ++i) {
         qm::Item& item = r.story.items[i];
         item.held = before.items[i].held;
