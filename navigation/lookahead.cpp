@@ -115,18 +115,17 @@ void addOnce(uint16_t* ids, int32_t* count, int32_t room, uint16_t id) {
 }
 
 // The remembered pictures of paragraph p, read now if they are not remembered yet (or the
-// book's tables have changed under them). p has text.
+// paragraph's row has changed under them).
 const PagePictures& picturesOf(Reader& r, int16_t p) {
     const ParagraphEntry& entry = r.book.text.paragraphs[p];
-    const Segment& segment = r.book.text.segments[entry.segment];
-    const uint16_t* words = segment.words + entry.firstWord;
-    int32_t wordCount = entry.endWord - entry.firstWord;
     PagePictures& page =
         r.lookAhead.pages[static_cast<uint16_t>(p) % static_cast<uint16_t>(kLookAheadMemoSize)];
-    if (page.words != words || page.paragraph != p || page.wordCount != wordCount) {
-        page.words = words;
+    if (page.paragraph != p || page.segment != entry.segment ||
+        page.firstWord != entry.firstWord || page.endWord != entry.endWord) {
         page.paragraph = p;
-        page.wordCount = wordCount;
+        page.segment = entry.segment;
+        page.firstWord = entry.firstWord;
+        page.endWord = entry.endWord;
         page.count = static_cast<int16_t>(readPagePictures(r.book, p, page.bitmapIds));
     }
     return page;

@@ -103,9 +103,10 @@ constexpr int32_t kPicturesPerPage = 4;
 constexpr int32_t kLookAheadMemoSize = 256;
 
 struct PagePictures {
-    const uint16_t* words; // the page's first word in its segment's stream; null: unused slot
-    int32_t wordCount;
-    int16_t paragraph;
+    int16_t paragraph; // 0: an unused slot
+    int16_t segment;   // the paragraph's row when its pictures were read
+    int32_t firstWord;
+    int32_t endWord;
     int16_t count;
     uint16_t bitmapIds[kPicturesPerPage];
 };
