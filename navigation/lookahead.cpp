@@ -120,8 +120,8 @@ const PagePictures& picturesOf(Reader& r, int16_t p) {
     const ParagraphEntry& entry = r.book.text.paragraphs[p];
     PagePictures& page =
         r.lookAhead.pages[static_cast<uint16_t>(p) % static_cast<uint16_t>(kLookAheadMemoSize)];
-    if (page.paragraph != p || page.segment != entry.segment ||
-        page.firstWord != entry.firstWord || page.endWord != entry.endWord) {
+    if (page.paragraph != p || page.segment != entry.segment || page.firstWord != entry.firstWord ||
+        page.endWord != entry.endWord) {
         page.paragraph = p;
         page.segment = entry.segment;
         page.firstWord = entry.firstWord;
