@@ -111,6 +111,7 @@ TEST_F(LookAheadTest, APageNamesThePicturesOfThePagesItLeadsToInItsOrderEachOnce
     compile(kAheadBook);
     start(test::kBitmaps, sizeof test::kBitmaps / sizeof test::kBitmaps[0]);
     platform.clearLog();
+    int32_t hints = platform.hintCount();
     GoToParagraph(*reader, 2, kGoStory);
     // Moor (20: 1729), the picture button to 30 (1742 behind a condition that is false now,
     // and its picture button's 1706), the chance to 40 (1719) or 50 (1705), the answers'
@@ -118,20 +119,20 @@ TEST_F(LookAheadTest, APageNamesThePicturesOfThePagesItLeadsToInItsOrderEachOnce
     // Prev (100: 1706 again).
     EXPECT_EQ(expected(), (std::vector<uint16_t>{1729, 1742, 1706, 1719, 1705, 1100, 1725}));
     // Once, after the page is painted.
-    EXPECT_EQ(platform.countCalls(CallKind::ExpectBitmaps), 1);
-    const Call* hint = platform.lastCall(CallKind::ExpectBitmaps);
-    const Call* paint = platform.lastCall(CallKind::EndPaint);
-    ASSERT_NE(hint, nullptr);
-    ASSERT_NE(paint, nullptr);
-    EXPECT_GT(hint, paint);
-    EXPECT_EQ(hint->value, 7);
+    EXPECT_EQ(platform.hintCount(), hints + 1);
+    int32_t lastEndPaint = -1;
+    for (int32_t i = 0; i < platform.callCount(); ++i) {
+        lastEndPaint = platform.call(i).kind == CallKind::EndPaint ? i : lastEndPaint;
+    }
+    ASSERT_GE(lastEndPaint, 0);
+    EXPECT_GT(platform.hintAtCall(), lastEndPaint);
 
     // A repaint of the same page names nothing anew.
     platform.clearLog();
     platform.invalidate();
     platform.update();
     EXPECT_GT(platform.countCalls(CallKind::EndPaint), 0);
-    EXPECT_EQ(platform.countCalls(CallKind::ExpectBitmaps), 0);
+    EXPECT_EQ(platform.hintCount(), hints + 1);
 
     // The page it leads to names its own way on: 20 leads back to 2, whose picture button
     // shows 1725; 60 leads nowhere.
@@ -139,7 +140,7 @@ TEST_F(LookAheadTest, APageNamesThePicturesOfThePagesItLeadsToInItsOrderEachOnce
     EXPECT_EQ(expected(), std::vector<uint16_t>{1725});
     GoToParagraph(*reader, 60, kGoStory);
     EXPECT_EQ(expected(), std::vector<uint16_t>{});
-    EXPECT_EQ(platform.lastCall(CallKind::ExpectBitmaps)->value, 0);
+    EXPECT_EQ(platform.expectedBitmapCount(), 0);
     // A built-in screen shows none of the choices of the page before it.
     GoToParagraph(*reader, 2, kGoStory);
     ShowSpecialScreen(*reader, kScreenHelp);

@@ -40,7 +40,7 @@ const char* callKindName(CallKind kind) {
         "StopSound",        "Speak",          "StopSpeaking",     "OpenStateFile",
         "ReadStateFile",    "WriteStateFile", "CloseStateFile",   "RaiseRunningCopy",
         "ResizeMainWindow", "SetImageScale",  "ClickControl",     "ShowFocusRing",
-        "ReadSettings",     "WriteSettings",  "ExpectBitmaps",
+        "ReadSettings",     "WriteSettings",
     };
     auto index = static_cast<size_t>(kind);
     return index < sizeof names / sizeof names[0] ? names[index] : "?";
@@ -72,6 +72,7 @@ Call& HeadlessPlatform::record(CallKind kind) {
 void HeadlessPlatform::clearLog() {
     logCount_ = 0;
     dropped_ = 0;
+    hintAtCall_ = -1;
 }
 
 int32_t HeadlessPlatform::countCalls(CallKind kind) const {

@@ -65,7 +65,6 @@ enum class CallKind : int32_t {
     ShowFocusRing,
     ReadSettings,
     WriteSettings,
-    ExpectBitmaps, // value: how many identifiers the hint named (expectedBitmaps() has them)
 };
 
 const char* callKindName(CallKind kind);
@@ -190,10 +189,14 @@ class HeadlessPlatform final : public Platform {
     int32_t aliveControls() const;
     int32_t aliveBitmaps() const;
     int32_t doubleDeletes() const { return doubleDeletes_; } // deletes of dead handles
-    // The bitmaps the last expectBitmaps() hint named, in its order (at most
-    // kMaxExpectedBitmaps), and their count; 0 before the first hint.
+    // The expectBitmaps() hints, kept apart from the call log: the bitmaps the last one
+    // named, in its order (at most kMaxExpectedBitmaps), and their count (0 before the
+    // first); how many hints have come; and the call count when the last came (it followed
+    // the calls before that point in the log; -1 when it came before the log was cleared).
     const uint16_t* expectedBitmaps() const { return expected_; }
     int32_t expectedBitmapCount() const { return expectedCount_; }
+    int32_t hintCount() const { return hintCount_; }
+    int32_t hintAtCall() const { return hintAtCall_; }
     Handle focusedControl() const override { return focus_; }
     const ScrollModel& scrollBar() const { return scroll_; }
     const char* playingSound() const { return playing_; } // empty when silent
@@ -311,6 +314,8 @@ class HeadlessPlatform final : public Platform {
     int32_t doubleDeletes_ = 0;
     uint16_t expected_[kMaxExpectedBitmaps] = {};
     int32_t expectedCount_ = 0;
+    int32_t hintCount_ = 0;
+    int32_t hintAtCall_ = -1;
 
     int32_t fontHeights_[kMaxFonts] = {};
     int32_t fontWeights_[kMaxFonts] = {};

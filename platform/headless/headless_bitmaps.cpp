@@ -117,10 +117,11 @@ void HeadlessPlatform::deleteBitmap(Handle bitmap) {
 }
 
 void HeadlessPlatform::expectBitmaps(const uint16_t* resourceIds, int32_t count) {
-    Call& c = record(CallKind::ExpectBitmaps);
+    // Kept apart from the call log, which the page's drawing tests read call by call.
     expectedCount_ = resourceIds == nullptr ? 0 : std::clamp(count, 0, kMaxExpectedBitmaps);
     std::copy(resourceIds, resourceIds + expectedCount_, expected_);
-    c.value = expectedCount_;
+    ++hintCount_;
+    hintAtCall_ = logCount_;
 }
 
 int32_t HeadlessPlatform::aliveBitmaps() const {
