@@ -13,7 +13,10 @@ turns, run after run, so that a shared machine's changing load falls on both ali
                    under a private Xvfb (a library preloaded ends it at its first frame)
   start offscreen  the same on SDL's offscreen driver
   peak RSS         quillmoor_sdl_bench --turns: the desktop program turning to every page
-  click to frame   quillmoor_sdl_bench: a hotword click to the next page presented; the
+  click to frame   quillmoor_sdl_bench: a hotword click to the next page presented (in
+                   builds that decode pictures ahead, the click comes once the loop has
+                   idled on the page; "at once" is the click with no idle time before it,
+                   as earlier builds always clicked); the
                    bytes that frame copies, and those of a letter typed into an answer
                    field, and the time from the letter to its frame
   binary size      the desktop program, stripped
@@ -115,7 +118,9 @@ def clicks(b):
     # were printed give none.
     for key, pattern in (("click kB", r"hotword click, page turned\s+median\s+([\d.]+) kB"),
                          ("type kB", r"a letter typed or taken out\s+median\s+([\d.]+) kB"),
-                         ("type median", r"key to frame\s+median\s+([\d.]+) ms")):
+                         ("type median", r"key to frame\s+median\s+([\d.]+) ms"),
+                         ("click at once p99",
+                          r"clicked at once, no idle time.*p99\s+([\d.]+) ms")):
         m = re.search(pattern, out)
         if m:
             b.add(key, float(m.group(1)))
@@ -153,6 +158,7 @@ ROWS = [
     ("click to frame, median (ms)", "click median"),
     ("click to frame, p99 (ms)", "click p99"),
     ("click to frame, max (ms)", "click max"),
+    ("click to frame at once, no idle time, p99 (ms)", "click at once p99"),
     ("bytes a page turn's frame copies (kB)", "click kB"),
     ("bytes a typed letter's frame copies (kB)", "type kB"),
     ("letter typed to frame, median (ms)", "type median"),

@@ -6,6 +6,7 @@
 
 namespace qm {
 
+struct Book;
 struct Reader;
 
 enum SpecialScreen : int32_t {
@@ -90,5 +91,38 @@ void chooseHotword(Reader& r, uint32_t controlId, const char* typedText);
 int32_t nextRandom(Reader& r);
 // 0 when the texts match, ignoring blanks and the case of a to z. A null b gives 1.
 int32_t compareAnswer(const char* a, const char* b);
+
+// ---- The pictures of the pages ahead ----------------------------------------------------
+
+// The pictures one page's text can show, as its picture commands name them (V and v, and
+// the picture buttons of M, g, m, N, Q, R and r), whatever its conditions would say: a
+// command in a stretch the reader would skip counts as well. A page's first
+// kPicturesPerPage pictures are named, in the text's order, each once.
+constexpr int32_t kPicturesPerPage = 4;
+// How many pages' pictures the reader remembers, by paragraph number modulo this.
+constexpr int32_t kLookAheadMemoSize = 256;
+
+struct PagePictures {
+    int16_t paragraph; // 0: an unused slot
+    int16_t segment;   // the paragraph's row when its pictures were read
+    int32_t firstWord;
+    int32_t endWord;
+    int16_t count;
+    uint16_t bitmapIds[kPicturesPerPage];
+};
+
+struct LookAhead {
+    PagePictures pages[kLookAheadMemoSize];
+};
+
+// Paragraph number p's pictures (bitmap resource identifiers) into ids, which has room for
+// kPicturesPerPage; returns how many. 0 for a paragraph without text. Shows nothing.
+int32_t readPagePictures(const Book& book, int16_t p, uint16_t* ids);
+
+// Once a new page has been painted: tells the platform (expectBitmaps) which pictures the
+// pages it leads to show: those of each hotword's targets on the page, in the page's order,
+// then those of Next and Prev; at most kMaxExpectedBitmaps, each once. A page's pictures are
+// read from its text the first time it is met and then remembered. Allocates nothing.
+void expectNextPictures(Reader& r);
 
 } // namespace qm

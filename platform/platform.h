@@ -111,6 +111,9 @@ enum class ControlKind : int32_t {
 // The most text one speak() call carries, NUL included.
 constexpr int32_t kSpeechTextSize = 8192;
 
+// The most bitmaps one expectBitmaps() hint names.
+constexpr int32_t kMaxExpectedBitmaps = 16;
+
 struct MenuItem {
     int32_t id;
     const char* text;  // '&' marks the mnemonic letter
@@ -202,6 +205,14 @@ public:
     virtual void drawBitmap(Surface surface, Handle bitmap, int32_t x, int32_t y, int32_t width,
                             int32_t height) = 0;
     virtual void deleteBitmap(Handle bitmap) = 0;
+    // A hint: the bitmaps that the pages the reader may turn to next show, the likeliest
+    // first (at most kMaxExpectedBitmaps; more are ignored). The core gives it once a new
+    // page has been painted, and each hint replaces the one before. A backend whose bitmaps
+    // take time to make ready may prepare these while it has nothing else to do, never
+    // ahead of the reader's input and never at the cost of the bitmaps on show; one whose
+    // bitmaps are ready at once does nothing. Nothing is loaded for the core: loadBitmap
+    // is still how it gets a bitmap.
+    virtual void expectBitmaps(const uint16_t* resourceIds, int32_t count) = 0;
 
     // Child controls of the main window. A control is created visible at `area`.
     virtual Handle createControl(ControlKind kind, int32_t id, const char* text, Rect area) = 0;

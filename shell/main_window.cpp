@@ -313,7 +313,13 @@ void Reader::onSize(int32_t clientWidth, int32_t clientHeight) {
 }
 
 void Reader::onPaint() {
+    bool newPage = state.rebuildRequested != 0;
     paintPage(*this);
+    if (newPage) {
+        // The page is on show: the platform may now make ready the pictures of the pages
+        // it leads to.
+        expectNextPictures(*this);
+    }
 }
 
 void Reader::onCommand(uint32_t id, uint32_t notification) {

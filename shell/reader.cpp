@@ -43,6 +43,7 @@ Reader::Reader(const Book& bookTables, Platform& platformServices)
     state.pendingScreen = kScreenPresents;
     state.rebuildRequested = 1;
     std::memset(&random, 0, sizeof random);
+    std::memset(&lookAhead, 0, sizeof lookAhead);
     std::memset(&saved, 0, sizeof saved);
     std::memset(&window, 0, sizeof window);
     window.pageFontPoints = 16.0f;

@@ -46,6 +46,7 @@ struct Reader final : WindowEvents {
     // Navigation, choice, shell and screens.
     ReaderState state;
     RandomGenerator random;
+    LookAhead lookAhead;
     SavedState saved;
     MainWindow window;
     ScreenState screens;

@@ -72,6 +72,7 @@ Call& HeadlessPlatform::record(CallKind kind) {
 void HeadlessPlatform::clearLog() {
     logCount_ = 0;
     dropped_ = 0;
+    hintAtCall_ = -1;
 }
 
 int32_t HeadlessPlatform::countCalls(CallKind kind) const {

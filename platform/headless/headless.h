@@ -189,6 +189,14 @@ class HeadlessPlatform final : public Platform {
     int32_t aliveControls() const;
     int32_t aliveBitmaps() const;
     int32_t doubleDeletes() const { return doubleDeletes_; } // deletes of dead handles
+    // The expectBitmaps() hints, kept apart from the call log: the bitmaps the last one
+    // named, in its order (at most kMaxExpectedBitmaps), and their count (0 before the
+    // first); how many hints have come; and the call count when the last came (it followed
+    // the calls before that point in the log; -1 when it came before the log was cleared).
+    const uint16_t* expectedBitmaps() const { return expected_; }
+    int32_t expectedBitmapCount() const { return expectedCount_; }
+    int32_t hintCount() const { return hintCount_; }
+    int32_t hintAtCall() const { return hintAtCall_; }
     Handle focusedControl() const override { return focus_; }
     const ScrollModel& scrollBar() const { return scroll_; }
     const char* playingSound() const { return playing_; } // empty when silent
@@ -235,6 +243,7 @@ class HeadlessPlatform final : public Platform {
     void drawBitmap(Surface surface, Handle bitmap, int32_t x, int32_t y, int32_t width,
                     int32_t height) override;
     void deleteBitmap(Handle bitmap) override;
+    void expectBitmaps(const uint16_t* resourceIds, int32_t count) override;
     Handle createControl(ControlKind kind, int32_t id, const char* text, Rect area) override;
     void destroyControl(Handle control) override;
     void showControl(Handle control, bool visible) override;
@@ -303,6 +312,10 @@ class HeadlessPlatform final : public Platform {
     int32_t bitmapCount_ = 0;
     int32_t bitmapReuse_ = 0;
     int32_t doubleDeletes_ = 0;
+    uint16_t expected_[kMaxExpectedBitmaps] = {};
+    int32_t expectedCount_ = 0;
+    int32_t hintCount_ = 0;
+    int32_t hintAtCall_ = -1;
 
     int32_t fontHeights_[kMaxFonts] = {};
     int32_t fontWeights_[kMaxFonts] = {};

@@ -116,6 +116,14 @@ void HeadlessPlatform::deleteBitmap(Handle bitmap) {
     bitmapAlive_[bitmap - 1] = false;
 }
 
+void HeadlessPlatform::expectBitmaps(const uint16_t* resourceIds, int32_t count) {
+    // Kept apart from the call log, which the page's drawing tests read call by call.
+    expectedCount_ = resourceIds == nullptr ? 0 : std::clamp(count, 0, kMaxExpectedBitmaps);
+    std::copy(resourceIds, resourceIds + expectedCount_, expected_);
+    ++hintCount_;
+    hintAtCall_ = logCount_;
+}
+
 int32_t HeadlessPlatform::aliveBitmaps() const {
     int32_t n = 0;
     for (int32_t i = 0; i < bitmapCount_; ++i) {

@@ -305,11 +305,14 @@ int memoryTest(qm::SdlPlatform& platform, qm::Reader& r) {
             pages.push_back(p);
         }
     }
+    // Each page is read for a moment: the loop idles, decoding the pictures of the pages
+    // it leads to, before the next turn.
     auto show = [&](int16_t p) {
         qm::GoToParagraph(r, p, qm::kGoStory);
         platform.pumpUntilPresented(1000);
         platform.killTimer(qm::kOpeningTimerId);
         r.state.pendingScreen = qm::kScreenNone;
+        platform.pumpUntilIdle(1000);
     };
     for (int16_t p : pages) {
         show(p);
@@ -396,6 +399,44 @@ int soundStall(qm::SdlPlatform& platform, qm::Reader& r) {
     return 0;
 }
 
+// Hotword clicks to the next page presented: the times, what each frame copied, how many of
+// them had to decode a picture, and the slowest.
+struct ClickTimes {
+    std::vector<double> ms;
+    std::vector<double> bytes;
+    int32_t decoding = 0; // clicks whose page decoded a picture when it asked for it
+    double slowest = 0;
+    int16_t slowestFrom = 0;
+    int16_t slowestTo = 0;
+};
+
+// A click on the first hotword of page `from`, which is on show, timed to the next page
+// presented; nothing when the page has no hotword.
+void clickFirstHotword(qm::SdlPlatform& platform, qm::Reader& r, int16_t from, ClickTimes& times) {
+    int32_t x = 0;
+    int32_t y = 0;
+    if (!hotwordCentre(platform, &x, &y)) {
+        return;
+    }
+    int64_t decodedBefore = platform.picturesDecodedOnRequest();
+    pushClick(x, y);
+    int64_t start = nowNs();
+    platform.pumpUntilPresented(1000);
+    double ms = static_cast<double>(nowNs() - start) / 1e6;
+    times.ms.push_back(ms);
+    times.bytes.push_back(static_cast<double>(platform.lastFrameBytes()));
+    if (platform.picturesDecodedOnRequest() != decodedBefore) {
+        ++times.decoding;
+    }
+    if (ms > times.slowest) {
+        times.slowest = ms;
+        times.slowestFrom = from;
+        times.slowestTo = r.state.currentParagraph;
+    }
+    platform.killTimer(qm::kOpeningTimerId);
+    r.state.pendingScreen = qm::kScreenNone;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -462,12 +503,12 @@ int main(int argc, char** argv) {
         return longSession(platform, r, turns);
     }
 
+    // Every page, `rounds` times: the navigation call to the page presented, then a click on
+    // its first hotword to the next page presented. The reader reads the page before the
+    // click: the event loop runs idle (decoding ahead the pictures of the pages the page leads
+    // to) until it has nothing left to do, as it has long before a hand can click.
     std::vector<PageTimes> pages;
-    std::vector<double> clicks;
-    std::vector<double> clickBytes; // what the click's frame copied
-    double slowestClick = 0;
-    int16_t slowestFrom = 0;
-    int16_t slowestTo = 0;
+    ClickTimes clicks;
     for (int16_t p = 1; p <= r.book.text.paragraphCount; ++p) {
         if (!qm::paragraphHasText(r.book, p)) {
             continue;
@@ -481,27 +522,24 @@ int main(int argc, char** argv) {
             page.navigate.push_back(static_cast<double>(nowNs() - start) / 1e6);
             page.contentHeight = r.scroll.lastContentHeight;
             platform.killTimer(qm::kOpeningTimerId);
-
-            int32_t x = 0;
-            int32_t y = 0;
-            if (!hotwordCentre(platform, &x, &y)) {
-                continue;
-            }
-            pushClick(x, y);
-            start = nowNs();
-            platform.pumpUntilPresented(1000);
-            double ms = static_cast<double>(nowNs() - start) / 1e6;
-            clicks.push_back(ms);
-            clickBytes.push_back(static_cast<double>(platform.lastFrameBytes()));
-            if (ms > slowestClick) {
-                slowestClick = ms;
-                slowestFrom = p;
-                slowestTo = r.state.currentParagraph;
-            }
-            platform.killTimer(qm::kOpeningTimerId);
-            r.state.pendingScreen = qm::kScreenNone;
+            platform.pumpUntilIdle(1000);
+            clickFirstHotword(platform, r, p, clicks);
         }
         pages.push_back(page);
+    }
+    // The same clicks at once after the page is presented, with no idle time before them: the
+    // pictures of the next page are decoded when it asks for them.
+    ClickTimes hasty;
+    for (int16_t p = 1; p <= r.book.text.paragraphCount; ++p) {
+        if (!qm::paragraphHasText(r.book, p)) {
+            continue;
+        }
+        for (int round = 0; round < rounds; ++round) {
+            qm::GoToParagraph(r, p, qm::kGoStory);
+            platform.pumpUntilPresented(1000);
+            platform.killTimer(qm::kOpeningTimerId);
+            clickFirstHotword(platform, r, p, hasty);
+        }
     }
 
     std::vector<double> navigateMedians;
@@ -580,15 +618,21 @@ int main(int argc, char** argv) {
                 maximum(fresh));
     std::printf("  resumed at paragraph %-3d       median %7.2f ms   max %7.2f ms\n", resumeAt,
                 median(resumed), maximum(resumed));
-    std::printf("\nHotword click to next page presented (%zu clicks)\n", clicks.size());
+    std::printf("\nHotword click to next page presented (%zu clicks)\n", clicks.ms.size());
     std::printf("  all pages                      median %7.2f ms   max %7.2f ms   p99 %7.2f ms",
-                median(clicks), maximum(clicks), percentile99(clicks));
-    std::printf("  (slowest: %d to %d)\n", slowestFrom, slowestTo);
+                median(clicks.ms), maximum(clicks.ms), percentile99(clicks.ms));
+    std::printf("  (slowest: %d to %d)\n", clicks.slowestFrom, clicks.slowestTo);
+    std::printf("  clicks that decoded a picture  %d of %zu (the page read first: the loop idle)\n",
+                clicks.decoding, clicks.ms.size());
+    std::printf("  clicked at once, no idle time  median %7.2f ms   max %7.2f ms   p99 %7.2f ms\n",
+                median(hasty.ms), maximum(hasty.ms), percentile99(hasty.ms));
+    std::printf("  clicks that decoded a picture  %d of %zu (clicked at once)\n", hasty.decoding,
+                hasty.ms.size());
     std::printf("\nBytes copied per frame (the page into the window's image, that onto the "
                 "screen; a\nwhole window of %dx%d copies %.0f kB)\n",
                 windowW, windowH, wholeKb);
     std::printf("  hotword click, page turned     median %7.1f kB  max %7.1f kB\n",
-                median(clickBytes) / 1024, maximum(clickBytes) / 1024);
+                median(clicks.bytes) / 1024, maximum(clicks.bytes) / 1024);
     std::printf("  a letter typed or taken out    median %7.1f kB  max %7.1f kB\n",
                 median(typingBytes) / 1024, maximum(typingBytes) / 1024);
     std::printf(

@@ -1,10 +1,12 @@
-// The SDL backend's bitmaps: the embedded pictures, decoded when a page needs them and
-// kept in a cache of decoded pictures that frees the least recently used above its cap,
-// and the bitmap handles the core holds on them.
+// The SDL backend's bitmaps: the embedded pictures, decoded when a page needs them (or
+// ahead of that, in idle time, when the core's hint names them) and kept in a cache of
+// decoded pictures that frees the least recently used above its cap, and the bitmap
+// handles the core holds on them.
 
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "platform/sdl/embedded_pages.h"
 #include "platform/sdl/sdl_internal.h"
@@ -35,36 +37,126 @@ void releasePictureFiles() {
 
 } // namespace
 
+SDL_Surface* SdlPlatform::decodePicture(uint16_t resourceId) {
+    resources::Blob blob = resources::bitmap(resourceId);
+    if (blob.data == nullptr) {
+        return nullptr;
+    }
+    // A PNG (the desktop program's) or a BMP, decoded by SDL_image.
+    SDL_Surface* image = IMG_Load_RW(SDL_RWFromConstMem(blob.data, blob.size), 1);
+    if (image == nullptr) {
+        return nullptr;
+    }
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(image, SDL_PIXELFORMAT_RGB888, 0);
+    SDL_FreeSurface(image);
+    releasePictureFiles();
+    if (converted != nullptr) {
+        SDL_SetSurfaceBlendMode(converted, SDL_BLENDMODE_NONE);
+    }
+    return converted;
+}
+
+void SdlPlatform::keepDecoded(uint16_t resourceId, SDL_Surface* surface) {
+    DecodedPicture& picture = decoded_[resourceId];
+    picture.surface = surface;
+    picture.bytes = surface != nullptr
+                        ? static_cast<size_t>(surface->pitch) * static_cast<size_t>(surface->h)
+                        : 0;
+    decodedOrder_.push_front(resourceId);
+    picture.order = decodedOrder_.begin();
+    decodedBytes_ += picture.bytes;
+}
+
 SDL_Surface* SdlPlatform::decodedBitmap(uint16_t resourceId) {
+    if (painting_ && std::find(shownPictures_.begin(), shownPictures_.end(), resourceId) ==
+                         shownPictures_.end()) {
+        shownPictures_.push_back(resourceId);
+    }
     auto found = decoded_.find(resourceId);
     if (found != decoded_.end()) {
         decodedOrder_.splice(decodedOrder_.begin(), decodedOrder_, found->second.order);
         return found->second.surface;
     }
-    resources::Blob blob = resources::bitmap(resourceId);
-    SDL_Surface* converted = nullptr;
-    if (blob.data != nullptr) {
-        // A PNG (the desktop program's) or a BMP, decoded by SDL_image.
-        if (SDL_Surface* image = IMG_Load_RW(SDL_RWFromConstMem(blob.data, blob.size), 1)) {
-            converted = SDL_ConvertSurfaceFormat(image, SDL_PIXELFORMAT_RGB888, 0);
-            SDL_FreeSurface(image);
-            releasePictureFiles();
-            if (converted != nullptr) {
-                SDL_SetSurfaceBlendMode(converted, SDL_BLENDMODE_NONE);
-            }
+    // A resource that is missing or unreadable is remembered as such.
+    SDL_Surface* surface = decodePicture(resourceId);
+    ++decodedOnRequest_;
+    keepDecoded(resourceId, surface);
+    trimDecodedPictures();
+    return surface;
+}
+
+// ---- Decoding ahead -----------------------------------------------------------------------------
+
+void SdlPlatform::expectBitmaps(const uint16_t* resourceIds, int32_t count) {
+    count = resourceIds == nullptr ? 0 : std::clamp(count, 0, kMaxExpectedBitmaps);
+    expected_.assign(resourceIds, resourceIds + count);
+    expectedNext_ = 0;
+}
+
+bool SdlPlatform::pictureInUse(uint16_t resourceId) const {
+    for (const std::vector<uint16_t>* list : {&shownPictures_, &expected_}) {
+        if (std::find(list->begin(), list->end(), resourceId) != list->end()) {
+            return true;
         }
     }
-    // A resource that is missing or unreadable is remembered as such.
-    DecodedPicture& picture = decoded_[resourceId];
-    picture.surface = converted;
-    picture.bytes = converted != nullptr
-                        ? static_cast<size_t>(converted->pitch) * static_cast<size_t>(converted->h)
-                        : 0;
-    decodedOrder_.push_front(resourceId);
-    picture.order = decodedOrder_.begin();
-    decodedBytes_ += picture.bytes;
-    trimDecodedPictures();
-    return converted;
+    return false;
+}
+
+bool SdlPlatform::makeRoomAhead(size_t bytes) {
+    if (decodedBytes_ + bytes <= kPictureCacheBytes) {
+        return true;
+    }
+    // What could be freed, from the least recently used on.
+    size_t freeable = 0;
+    for (auto it = decodedOrder_.rbegin(); it != decodedOrder_.rend(); ++it) {
+        const DecodedPicture& picture = decoded_.find(*it)->second;
+        if (picture.handles == 0 && !pictureInUse(*it)) {
+            freeable += picture.bytes;
+        }
+    }
+    if (decodedBytes_ - freeable + bytes > kPictureCacheBytes) {
+        return false;
+    }
+    auto it = decodedOrder_.end();
+    while (decodedBytes_ + bytes > kPictureCacheBytes && it != decodedOrder_.begin()) {
+        --it;
+        auto found = decoded_.find(*it);
+        if (found->second.handles > 0 || pictureInUse(*it)) {
+            continue;
+        }
+        decodedBytes_ -= found->second.bytes;
+        SDL_FreeSurface(found->second.surface);
+        decoded_.erase(found);
+        it = decodedOrder_.erase(it);
+    }
+    return true;
+}
+
+bool SdlPlatform::decodeAhead() {
+    while (expectedNext_ < expected_.size()) {
+        uint16_t id = expected_[expectedNext_++];
+        if (decoded_.count(id) != 0) {
+            continue; // kept already, or known to be unreadable
+        }
+        resources::Blob blob = resources::bitmap(id);
+        int32_t width = 0;
+        int32_t height = 0;
+        if (blob.data == nullptr ||
+            !resources::readPictureSize(blob.data, blob.size, &width, &height)) {
+            continue; // left to the page that asks for it, which says so
+        }
+        // The window's format takes four bytes a pixel.
+        size_t bytes = 4u * static_cast<size_t>(width) * static_cast<size_t>(height);
+        if (!makeRoomAhead(bytes)) {
+            // The cap is reached: the rest of the hint waits until a page asks for it.
+            expectedNext_ = expected_.size();
+            return false;
+        }
+        keepDecoded(id, decodePicture(id));
+        ++decodedAhead_;
+        return true;
+    }
+    return false;
 }
 
 void SdlPlatform::trimDecodedPictures() {

@@ -70,30 +70,61 @@ void SdlPlatform::postQuit(int32_t exitCode) {
 }
 
 int32_t SdlPlatform::run() {
-    while (!quit_) {
-        paintIfInvalid();
-        if (dirty_) {
-            present();
-        }
-        if (inputMethodPending_) {
-            openInputMethod();
-        }
-        startPendingSound();
-        followSpeech();
-        if (quit_) {
-            break;
-        }
-        SDL_Event e;
-        uint32_t wait = nextTimeout();
-        if (SDL_WaitEventTimeout(&e, static_cast<int>(wait)) != 0) {
-            handleEvent(e);
-            while (!quit_ && SDL_PollEvent(&e) != 0) {
-                handleEvent(e);
-            }
-        }
-        handleTimeouts();
+    while (runOnce(nextTimeout())) {
     }
     return exitCode_;
+}
+
+bool SdlPlatform::runOnce(uint32_t waitMs) {
+    paintIfInvalid();
+    if (dirty_) {
+        present();
+    }
+    if (inputMethodPending_) {
+        openInputMethod();
+    }
+    startPendingSound();
+    followSpeech();
+    if (quit_) {
+        return false;
+    }
+    SDL_Event e;
+    bool got = false;
+    if (decodeAheadPending()) {
+        // Idle work never runs ahead of input: an event that has come is handled first,
+        // and with none one picture is decoded before the queue is looked at again.
+        got = SDL_PollEvent(&e) != 0;
+        if (!got) {
+            decodeAhead();
+        }
+    } else {
+        got = SDL_WaitEventTimeout(&e, static_cast<int>(waitMs)) != 0;
+    }
+    if (got) {
+        handleEvent(e);
+        while (!quit_ && SDL_PollEvent(&e) != 0) {
+            handleEvent(e);
+        }
+    }
+    handleTimeouts();
+    return !quit_;
+}
+
+bool SdlPlatform::pumpUntilIdle(uint32_t timeoutMs) {
+    uint32_t start = SDL_GetTicks();
+    while (pump()) {
+        if (SDL_GetTicks() - start >= timeoutMs) {
+            return !decodeAheadPending();
+        }
+        SDL_PumpEvents();
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE) {
+            continue; // handled by the next pump, before any picture
+        }
+        if (!decodeAhead()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool SdlPlatform::pump() {

@@ -76,6 +76,9 @@ void SdlPlatform::beginPaint() {
     SDL_Rect all{0, 0, clientWidth_, clientHeight_};
     paintClip_ = intersect(toSdl(invalid_), all);
     invalid_ = Rect{0, 0, 0, 0};
+    if (paintClip_.x == 0 && paintClip_.y == 0 && paintClip_.w == all.w && paintClip_.h == all.h) {
+        shownPictures_.clear(); // this paint draws the whole page: its pictures are those on show
+    }
     // The invalid part is erased to the window's white background before it is painted.
     if (!isEmpty(paintClip_)) {
         SDL_FillRect(page_, &paintClip_, pixel(page_, kWhite));

@@ -107,6 +107,17 @@ class SdlPlatform final : public Platform {
     // Handles events (waiting for them) until the window has been presented at least
     // once after this call, or until timeoutMs has passed. True if it was presented.
     bool pumpUntilPresented(uint32_t timeoutMs);
+    // One turn of the event loop, as run() makes them: paints and presents what changed,
+    // then handles the events that wait. With none waiting it decodes one of the pictures
+    // that the last expectBitmaps() hint named, if any is left to decode, and otherwise
+    // waits up to waitMs for an event. So an event that comes while the loop is idle waits
+    // for one picture's decoding at most. False once the quit has been posted.
+    bool runOnce(uint32_t waitMs);
+    // Handles events and paints as pump() does, and while no event waits decodes the hinted
+    // pictures, one at a time between looks at the event queue, until none is left to
+    // decode (or no more fit) or timeoutMs has passed: the loop as it stands while the
+    // reader reads the page. True when nothing was left to do.
+    bool pumpUntilIdle(uint32_t timeoutMs);
     bool quitPosted() const { return quit_; }
     int32_t exitCode() const { return exitCode_; }
 
@@ -151,6 +162,21 @@ class SdlPlatform final : public Platform {
     bool scaledPictureKept(uint16_t resourceId, int32_t width, int32_t height) const {
         return scaled_.count(scaledKey(resourceId, width, height)) != 0;
     }
+    // The decoded pictures: whether one is kept, and the bytes of those kept (the cache's
+    // cap is decodedCacheCap(), which pictures held by a bitmap handle may exceed).
+    bool decodedPictureKept(uint16_t resourceId) const {
+        auto found = decoded_.find(resourceId);
+        return found != decoded_.end() && found->second.surface != nullptr;
+    }
+    size_t decodedPictureBytes() const { return decodedBytes_; }
+    static constexpr size_t decodedCacheCap() { return kPictureCacheBytes; }
+    // Pictures decoded so far because a page asked for them (loadBitmap), and ahead of
+    // that, in idle time, because a hint named them.
+    int64_t picturesDecodedOnRequest() const { return decodedOnRequest_; }
+    int64_t picturesDecodedAhead() const { return decodedAhead_; }
+    // Whether a hinted picture is still to be decoded, and what the last hint named.
+    bool decodeAheadPending() const { return expectedNext_ < expected_.size(); }
+    const std::vector<uint16_t>& expectedPictures() const { return expected_; }
     bool audioOpen() const { return audioDevice_ != 0; }
     bool soundDucked() const { return ducked_; } // the sound plays about 12 dB down
     // Ends the connection to the speech service (its thread too); speech is silent after.
@@ -211,6 +237,12 @@ class SdlPlatform final : public Platform {
     void drawBitmap(Surface surface, Handle bitmap, int32_t x, int32_t y, int32_t width,
                     int32_t height) override;
     void deleteBitmap(Handle bitmap) override;
+    // Remembers the pictures to decode ahead, while the loop is idle (runOnce, pumpUntilIdle).
+    // They go into the cache of decoded pictures only while they fit under its cap without
+    // freeing a picture of the page on show (one the last paint of the whole page used, or
+    // a paint since) or another one the hint names; the first that does not fit ends the
+    // decoding ahead.
+    void expectBitmaps(const uint16_t* resourceIds, int32_t count) override;
     Handle createControl(ControlKind kind, int32_t id, const char* text, Rect area) override;
     void destroyControl(Handle control) override;
     void showControl(Handle control, bool visible) override;
@@ -389,7 +421,21 @@ class SdlPlatform final : public Platform {
                      SDL_Color colour, const SDL_Color* background, const SDL_Rect* clip);
     void drawLabel(SDL_Surface* target, const std::string& label, SDL_Rect area, SDL_Color colour,
                    const SDL_Rect* clip, bool centred, bool embossed);
+    // The decoded picture from the cache (decoded and put there when missing), or null.
     SDL_Surface* decodedBitmap(uint16_t resourceId);
+    // Decodes a picture resource into the window's pixel format; null when it is missing
+    // or unreadable.
+    static SDL_Surface* decodePicture(uint16_t resourceId);
+    // Enters a decoded picture (or a null one: missing or unreadable) into the cache, as
+    // the most recently used.
+    void keepDecoded(uint16_t resourceId, SDL_Surface* surface);
+    // Decodes the next hinted picture that is not kept yet, if it fits; false when there
+    // was nothing (more) to decode.
+    bool decodeAhead();
+    // Frees pictures, least recently used first, that the page on show and the hint do not
+    // use, until `bytes` more fit under the cap; false (and nothing freed) when they cannot.
+    bool makeRoomAhead(size_t bytes);
+    bool pictureInUse(uint16_t resourceId) const;
     // A picture at another size, smoothly filtered, from the cache of scaled pictures
     // (made and put there when missing). Valid until the next call.
     SDL_Surface* scaledBitmap(uint16_t resourceId, SDL_Surface* source, int32_t width,
@@ -523,6 +569,14 @@ class SdlPlatform final : public Platform {
     std::unordered_map<uint16_t, DecodedPicture> decoded_;
     std::list<uint16_t> decodedOrder_;
     size_t decodedBytes_ = 0;
+    int64_t decodedOnRequest_ = 0;
+    int64_t decodedAhead_ = 0;
+    // The last hint's pictures, decoded ahead in this order from expectedNext_ on, and the
+    // pictures of the page on show: those used by the last paint of the whole client area
+    // and by the paints after it.
+    std::vector<uint16_t> expected_;
+    size_t expectedNext_ = 0;
+    std::vector<uint16_t> shownPictures_;
     void trimDecodedPictures();
     // Pictures at another size (the zoom, a screen of more than 96 dpi) by resource,
     // width and height. Above kScaledCacheBytes of pixels the one used least recently is

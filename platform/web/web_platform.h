@@ -73,6 +73,9 @@ class WebPlatform final : public Platform {
     void drawBitmap(Surface surface, Handle bitmap, int32_t x, int32_t y, int32_t width,
                     int32_t height) override;
     void deleteBitmap(Handle bitmap) override;
+    // The browser fetches and decodes a picture when a page first asks for it; this backend
+    // leaves the hint unused.
+    void expectBitmaps(const uint16_t*, int32_t) override {}
     Handle createControl(ControlKind kind, int32_t id, const char* text, Rect area) override;
     void destroyControl(Handle control) override;
     void showControl(Handle control, bool visible) override;

@@ -58,6 +58,8 @@ class Win32Platform final : public Platform {
     void drawBitmap(Surface surface, Handle bitmap, int32_t x, int32_t y, int32_t width,
                     int32_t height) override;
     void deleteBitmap(Handle bitmap) override;
+    // Resource bitmaps load at once: the hint has nothing to prepare.
+    void expectBitmaps(const uint16_t*, int32_t) override {}
     Handle createControl(ControlKind kind, int32_t id, const char* text, Rect area) override;
     void destroyControl(Handle control) override;
     void showControl(Handle control, bool visible) override;

@@ -118,6 +118,11 @@ LivePreview::Reload LivePreview::reload() {
     // The texts kept from the old book's tables are not the new book's.
     qm::clearTextCache(r.textCache);
     qm::initStoryState(r.story, book_.book);
+    // Nothing the reader kept from the old book's texts is used again: the assembled texts,
+    // the fits of the pages seen and the pictures of the pages ahead.
+    qm::clearTextCache(r.textCache);
+    qm::clearKeptFits(r.keptFits);
+    std::memset(&r.lookAhead, 0, sizeof r.lookAhead);
     for (int16_t i = 0; i < r.story.itemCount && i < before.itemCount; ++i) {
         qm::Item& item = r.story.items[i];
         item.held = before.items[i].held;
