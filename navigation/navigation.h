@@ -113,13 +113,15 @@ struct PagePictures {
 
 struct LookAhead {
     PagePictures pages[kLookAheadMemoSize];
+    uint8_t pending; // a new page is on show whose pictures ahead are not told yet
 };
 
 // Paragraph number p's pictures (bitmap resource identifiers) into ids, which has room for
 // kPicturesPerPage; returns how many. 0 for a paragraph without text. Shows nothing.
 int32_t readPagePictures(const Book& book, int16_t p, uint16_t* ids);
 
-// Once a new page has been painted: tells the platform (expectBitmaps) which pictures the
+// Once a new page has been painted, when the platform's loop is next idle (Reader::onIdle,
+// so that a page turn pays nothing for it): tells the platform (expectBitmaps) which pictures the
 // pages it leads to show: those of each hotword's targets on the page, in the page's order,
 // then those of Next and Prev; at most kMaxExpectedBitmaps, each once. A page's pictures are
 // read from its text the first time it is met and then remembered. Allocates nothing.

@@ -100,12 +100,12 @@ struct ScrollInfo {
 };
 
 enum class ControlKind : int32_t {
-    EditField,        // single-line text entry with a border, scrolls horizontally
-    OwnerDrawButton,  // drawn by the core (onDrawItem), no border
+    EditField,       // single-line text entry with a border, scrolls horizontally
+    OwnerDrawButton, // drawn by the core (onDrawItem), no border
     BorderedOwnerDrawButton,
-    PushButton,       // drawn by the system with its window text, the default push button look
-    CheckBox,         // auto check box with its window text
-    IconButton,       // icon-bar push button that shows a bitmap (setButtonImage)
+    PushButton, // drawn by the system with its window text, the default push button look
+    CheckBox,   // auto check box with its window text
+    IconButton, // icon-bar push button that shows a bitmap (setButtonImage)
 };
 
 // The most text one speak() call carries, NUL included.
@@ -116,7 +116,7 @@ constexpr int32_t kMaxExpectedBitmaps = 16;
 
 struct MenuItem {
     int32_t id;
-    const char* text;  // '&' marks the mnemonic letter
+    const char* text; // '&' marks the mnemonic letter
 };
 
 // What the backend reports to the core. Calls arrive on the one thread that runs the
@@ -124,7 +124,7 @@ struct MenuItem {
 // before it returns (update() paints at once; createMainWindow reports onCreate and
 // onSize; destroying the window reports onDestroy).
 class WindowEvents {
-public:
+  public:
     virtual void onCreate() = 0;
     virtual void onSize(int32_t clientWidth, int32_t clientHeight) = 0;
     virtual void onPaint() = 0;
@@ -148,8 +148,11 @@ public:
     // the system proposes for it.
     virtual void onDpiChanged(int32_t dpi) = 0;
     virtual void onDestroy() = 0;
+    // The backend's loop has no input waiting (the desktop program asks between events,
+    // after the frame is shown): the core may give it work for idle time now.
+    virtual void onIdle() {}
 
-protected:
+  protected:
     ~WindowEvents() = default;
 };
 
@@ -157,7 +160,7 @@ protected:
 constexpr int32_t kStateFileErrorSize = 128;
 
 class Platform {
-public:
+  public:
     virtual void setEventSink(WindowEvents* events) = 0;
 
     // Modal message boxes with no owner window. A null caption means the system's
@@ -178,10 +181,10 @@ public:
     // reports onSize when the client size changes.
     virtual void resizeMainWindow(Size frame) = 0;
     virtual Rect clientRect() = 0;
-    virtual void invalidate() = 0;  // the whole client area, erased to white
-    virtual void update() = 0;      // paints at once (onPaint) if anything is invalid
-    virtual void postScroll(int32_t request) = 0;  // onVScroll after the current event
-    virtual void postClose() = 0;  // closes the window after the current event
+    virtual void invalidate() = 0;                // the whole client area, erased to white
+    virtual void update() = 0;                    // paints at once (onPaint) if anything is invalid
+    virtual void postScroll(int32_t request) = 0; // onVScroll after the current event
+    virtual void postClose() = 0;                 // closes the window after the current event
     virtual void postQuit(int32_t exitCode) = 0;  // ends the event loop
 
     // Painting: beginPaint/endPaint bracket one paint of the main window.
@@ -192,10 +195,10 @@ public:
     // convention (-21 is 21 pixels) and a weight (300 light, 700 bold).
     virtual Handle createFont(int32_t height, int32_t weight) = 0;
     virtual void deleteFont(Handle font) = 0;
-    virtual TextMetrics defaultFontMetrics() = 0;  // the window's own default font
+    virtual TextMetrics defaultFontMetrics() = 0; // the window's own default font
     virtual Size measureText(Handle font, const char* text, int32_t length) = 0;
-    virtual void drawText(Surface surface, Handle font, const char* text, int32_t length,
-                          Rect area, uint32_t flags) = 0;
+    virtual void drawText(Surface surface, Handle font, const char* text, int32_t length, Rect area,
+                          uint32_t flags) = 0;
     virtual void invertRect(Surface surface, Rect area) = 0;
 
     // Bitmaps, loaded by resource identifier from the program's own resources. drawBitmap
@@ -239,7 +242,7 @@ public:
     // Once on, the focused control (a button or an edit field) is outlined by a ring at
     // least 2 pixels wide in the page's own colours.
     virtual void showFocusRing(bool shown) = 0;
-    virtual uint32_t lastError() = 0;  // the code of the last failed creation
+    virtual uint32_t lastError() = 0; // the code of the last failed creation
 
     // The main window's vertical scroll bar. It clamps its position to
     // [minimum, maximum - max(page - 1, 0)] as a scroll bar does, and, with
@@ -277,7 +280,7 @@ public:
     // createNew: create it (hidden where the system has the attribute), failing if it
     // exists; otherwise open the existing file. Fails while another copy holds it.
     virtual bool openStateFile(const char* name, bool createNew) = 0;
-    virtual int32_t readStateFile(uint8_t* buffer, int32_t size) = 0;  // from offset 0
+    virtual int32_t readStateFile(uint8_t* buffer, int32_t size) = 0; // from offset 0
     // Writes at offset 0; false when the bytes could not be written (or, where the
     // backend flushes them to the disk, could not be flushed).
     virtual bool writeStateFile(const uint8_t* data, int32_t size) = 0;
@@ -299,8 +302,8 @@ public:
     virtual int32_t readSettings(char* buffer, int32_t size) = 0;
     virtual bool writeSettings(const char* text, int32_t length) = 0;
 
-protected:
+  protected:
     ~Platform() = default;
 };
 
-}  // namespace qm
+} // namespace qm

@@ -316,8 +316,15 @@ void Reader::onPaint() {
     bool newPage = state.rebuildRequested != 0;
     paintPage(*this);
     if (newPage) {
-        // The page is on show: the platform may now make ready the pictures of the pages
-        // it leads to.
+        // The page is on show: once the platform is idle it may make ready the pictures of
+        // the pages it leads to.
+        lookAhead.pending = 1;
+    }
+}
+
+void Reader::onIdle() {
+    if (lookAhead.pending != 0) {
+        lookAhead.pending = 0;
         expectNextPictures(*this);
     }
 }

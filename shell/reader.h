@@ -70,6 +70,7 @@ struct Reader final : WindowEvents {
     void onSizing(Rect* proposed) override;
     void onDpiChanged(int32_t dpi) override;
     void onDestroy() override;
+    void onIdle() override;
 };
 
 } // namespace qm

@@ -101,7 +101,9 @@ struct LookAheadTest : ::testing::Test {
         platform.killTimer(kOpeningTimerId);
         reader->state.pendingScreen = kScreenNone;
     }
-    std::vector<uint16_t> expected() const {
+    // The pictures named once the platform's loop has been idle after the page turn.
+    std::vector<uint16_t> expected() {
+        platform.idle();
         return std::vector<uint16_t>(platform.expectedBitmaps(),
                                      platform.expectedBitmaps() + platform.expectedBitmapCount());
     }
@@ -113,6 +115,8 @@ TEST_F(LookAheadTest, APageNamesThePicturesOfThePagesItLeadsToInItsOrderEachOnce
     platform.clearLog();
     int32_t hints = platform.hintCount();
     GoToParagraph(*reader, 2, kGoStory);
+    // The page turn itself names nothing: that waits for the loop to be idle.
+    EXPECT_EQ(platform.hintCount(), hints);
     // Moor (20: 1729), the picture button to 30 (1742 behind a condition that is false now,
     // and its picture button's 1706), the chance to 40 (1719) or 50 (1705), the answers'
     // 60 (none) and 70 (1100) and the wrong answer's 80 (1729 again), Next (90: 1725) and
@@ -131,6 +135,7 @@ TEST_F(LookAheadTest, APageNamesThePicturesOfThePagesItLeadsToInItsOrderEachOnce
     platform.clearLog();
     platform.invalidate();
     platform.update();
+    platform.idle();
     EXPECT_GT(platform.countCalls(CallKind::EndPaint), 0);
     EXPECT_EQ(platform.hintCount(), hints + 1);
 

@@ -111,9 +111,9 @@ class HeadlessPlatform final : public Platform {
     static constexpr int32_t kMaxBitmaps = 4096;
     static constexpr int32_t kMaxFonts = 64;
     static constexpr int32_t kMaxPosted = 64;
-    static constexpr int32_t kFileReserve = 4096;  // the file grows this far without allocating
-    static constexpr int32_t kMaxSettingsSize = 4096;  // the settings file holds at most this
-    static constexpr int32_t kSpeechLogCapacity = 64;  // utterances kept whole
+    static constexpr int32_t kFileReserve = 4096;     // the file grows this far without allocating
+    static constexpr int32_t kMaxSettingsSize = 4096; // the settings file holds at most this
+    static constexpr int32_t kSpeechLogCapacity = 64; // utterances kept whole
 
     HeadlessPlatform();
 
@@ -128,12 +128,12 @@ class HeadlessPlatform final : public Platform {
     uint32_t lastErrorValue = 8; // what lastError() reports
     int32_t osMajor = 5;
     int32_t osMinor = 1;
-    bool runningCopy = false;       // raiseRunningCopy finds a running copy
-    bool stateFileHeldElsewhere = false;  // another process holds the saved-state file
+    bool runningCopy = false;            // raiseRunningCopy finds a running copy
+    bool stateFileHeldElsewhere = false; // another process holds the saved-state file
     // When set, every write of the saved-state file fails with this reason (a full disk,
     // an I/O error); the file keeps what it held.
     const char* stateWriteFailure = nullptr;
-    bool speechServicePresent = true;     // false: as with no speech service (nothing heard)
+    bool speechServicePresent = true; // false: as with no speech service (nothing heard)
 
     // The catalogue of bitmap resources; the list must outlive the platform.
     void setBitmapCatalog(const BitmapResource* list, int32_t count);
@@ -143,7 +143,7 @@ class HeadlessPlatform final : public Platform {
     void changeBitmapLater(uint16_t id, int32_t afterLoads, int32_t width, int32_t height);
     // The in-memory saved-state file, of any size: writes go at offset 0 and never
     // shorten it, as on a disk.
-    void setStateFile(const uint8_t* data, int32_t size);  // it now exists with these bytes
+    void setStateFile(const uint8_t* data, int32_t size); // it now exists with these bytes
     void removeStateFile();
     bool stateFilePresent() const { return fileExists_; }
     bool stateFileHidden() const { return fileHidden_; }
@@ -207,7 +207,7 @@ class HeadlessPlatform final : public Platform {
     // value, 1 when it interrupts), the last kSpeechLogCapacity of them. speaking() is true
     // from a heard speak() until stopSpeaking() or finishSpeaking() (the voice is done).
     int32_t utteranceCount() const { return utteranceCount_; }
-    const char* utterance(int32_t index) const;  // 0 is the oldest kept; "" out of range
+    const char* utterance(int32_t index) const; // 0 is the oldest kept; "" out of range
     bool utteranceInterrupts(int32_t index) const;
     void clearUtterances() { utteranceCount_ = 0; }
     bool speaking() const { return speaking_; }
@@ -216,6 +216,12 @@ class HeadlessPlatform final : public Platform {
 
     // ---- Platform ------------------------------------------------------------------------
     void setEventSink(WindowEvents* events) override { events_ = events; }
+    // What a backend's loop does when no input waits: tells the sink it is idle.
+    void idle() {
+        if (events_ != nullptr) {
+            events_->onIdle();
+        }
+    }
     void messageBox(const char* text, const char* caption) override;
     bool confirm(const char* text, const char* caption) override;
     int32_t screenHeight() override { return screenHeightValue; }
@@ -354,7 +360,7 @@ class HeadlessPlatform final : public Platform {
 
     char playing_[kCallTextSize] = {};
 
-    std::unique_ptr<char[]> utterances_;  // kSpeechLogCapacity texts of kSpeechTextSize
+    std::unique_ptr<char[]> utterances_; // kSpeechLogCapacity texts of kSpeechTextSize
     bool utteranceInterrupt_[kSpeechLogCapacity] = {};
     int32_t utteranceCount_ = 0;
     bool speaking_ = false;

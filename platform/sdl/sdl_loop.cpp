@@ -89,16 +89,19 @@ bool SdlPlatform::runOnce(uint32_t waitMs) {
         return false;
     }
     SDL_Event e;
-    bool got = false;
-    if (decodeAheadPending()) {
-        // Idle work never runs ahead of input: an event that has come is handled first,
-        // and with none one picture is decoded before the queue is looked at again.
-        got = SDL_PollEvent(&e) != 0;
-        if (!got) {
+    // Idle work never runs ahead of input: an event that has come is handled first; with
+    // none the core is told the loop is idle, and one picture is decoded ahead before the
+    // queue is looked at again.
+    bool got = SDL_PollEvent(&e) != 0;
+    if (!got && events_ != nullptr) {
+        events_->onIdle();
+    }
+    if (!got) {
+        if (decodeAheadPending()) {
             decodeAhead();
+        } else {
+            got = SDL_WaitEventTimeout(&e, static_cast<int>(waitMs)) != 0;
         }
-    } else {
-        got = SDL_WaitEventTimeout(&e, static_cast<int>(waitMs)) != 0;
     }
     if (got) {
         handleEvent(e);
@@ -119,6 +122,9 @@ bool SdlPlatform::pumpUntilIdle(uint32_t timeoutMs) {
         SDL_PumpEvents();
         if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE) {
             continue; // handled by the next pump, before any picture
+        }
+        if (events_ != nullptr) {
+            events_->onIdle();
         }
         if (!decodeAhead()) {
             return true;

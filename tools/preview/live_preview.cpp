@@ -115,8 +115,6 @@ LivePreview::Reload LivePreview::reload() {
     qm::Reader& r = *reader_;
     qm::StoryState before = r.story;
     book_.replaceWith(next);
-    // The texts kept from the old book's tables are not the new book's.
-    qm::clearTextCache(r.textCache);
     qm::initStoryState(r.story, book_.book);
     // Nothing the reader kept from the old book's texts is used again: the assembled texts,
     // the fits of the pages seen and the pictures of the pages ahead.
