@@ -150,6 +150,25 @@ Replayed walkThePage(World& replaying, World& fitting, const std::string& where)
     return replayed;
 }
 
+// The scanner's fuzzing corpus, in order: each file's name and its markup, up to its first
+// NUL and at most a paragraph text long.
+std::vector<std::pair<std::string, std::string>> scanCorpus() {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(QM_SOURCE_DIR "/fuzz/corpus/scan")) {
+        files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    std::vector<std::pair<std::string, std::string>> texts;
+    for (const std::filesystem::path& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        text = text.substr(0, std::strlen(text.c_str()));
+        texts.emplace_back(file.filename().string(), text.substr(0, kParagraphTextSize - 1));
+    }
+    return texts;
+}
+
 struct PageReplay : ::testing::Test {
     static std::vector<BitmapResource> fixtureCatalog() {
         return {test::kBitmaps, test::kBitmaps + sizeof test::kBitmaps / sizeof test::kBitmaps[0]};
@@ -201,19 +220,10 @@ TEST_F(PageReplay, TheScannersCorpus) {
     std::vector<BitmapResource> catalog = fixtureCatalog();
     World replaying(test::kFixtureBook, catalog, true);
     World fitting(test::kFixtureBook, catalog, false);
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry :
-         std::filesystem::directory_iterator(QM_SOURCE_DIR "/fuzz/corpus/scan")) {
-        files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    ASSERT_GT(files.size(), 100u);
+    const std::vector<std::pair<std::string, std::string>> corpus = scanCorpus();
+    ASSERT_GT(corpus.size(), 100u);
     uint32_t replayed = 0;
-    for (const std::filesystem::path& file : files) {
-        std::ifstream in(file, std::ios::binary);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        text = text.substr(0, std::strlen(text.c_str()));
-        text = text.substr(0, kParagraphTextSize - 1);
+    for (const auto& [name, text] : corpus) {
         for (World* w : {&replaying, &fitting}) {
             Reader& r = *w->reader;
             // An empty page (paragraph 4 has no words) and the text scanned onto it.
@@ -225,7 +235,7 @@ TEST_F(PageReplay, TheScannersCorpus) {
             scanParagraph(r, text.c_str());
             r.state.rebuildRequested = 0;
         }
-        replayed += walkThePage(replaying, fitting, file.filename().string()).fits;
+        replayed += walkThePage(replaying, fitting, name).fits;
         if (HasFatalFailure()) {
             return;
         }
@@ -338,13 +348,8 @@ TEST_F(PageReplay, TheCorpusOnOneParagraphTakesOnlyItsOwnFits) {
     std::vector<BitmapResource> catalog = fixtureCatalog();
     World replaying(test::kFixtureBook, catalog, true);
     World fitting(test::kFixtureBook, catalog, false);
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry :
-         std::filesystem::directory_iterator(QM_SOURCE_DIR "/fuzz/corpus/scan")) {
-        files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    files.resize(std::min<size_t>(files.size(), 200));
+    std::vector<std::pair<std::string, std::string>> corpus = scanCorpus();
+    corpus.resize(std::min<size_t>(corpus.size(), 200));
     // First two texts of the same length whose lines break elsewhere (the words go to the
     // page at the command), and at the end the corpus.
     std::vector<std::pair<std::string, std::string>> texts = {
@@ -356,12 +361,7 @@ TEST_F(PageReplay, TheCorpusOnOneParagraphTakesOnlyItsOwnFits) {
     texts.emplace_back("paragraph break", "aaaa bbbb <P>cccc dddd eeee <P>");
     texts.emplace_back("line break", "aaaa bbbb <U>cccc dddd eeee <P>");
     ASSERT_EQ(texts[0].second.size(), texts[1].second.size());
-    for (const std::filesystem::path& file : files) {
-        std::ifstream in(file, std::ios::binary);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        text = text.substr(0, std::strlen(text.c_str()));
-        texts.emplace_back(file.filename().string(), text.substr(0, kParagraphTextSize - 1));
-    }
+    texts.insert(texts.end(), corpus.begin(), corpus.end());
     const KeptFits& kept = replaying.reader->keptFits;
     uint32_t takenBefore = kept.taken;
     for (const auto& [name, text] : texts) {

@@ -75,7 +75,7 @@ int32_t SdlPlatform::run() {
     return exitCode_;
 }
 
-bool SdlPlatform::runOnce(uint32_t waitMs) {
+void SdlPlatform::serviceFrame() {
     paintIfInvalid();
     if (dirty_) {
         present();
@@ -85,6 +85,10 @@ bool SdlPlatform::runOnce(uint32_t waitMs) {
     }
     startPendingSound();
     followSpeech();
+}
+
+bool SdlPlatform::runOnce(uint32_t waitMs) {
+    serviceFrame();
     if (quit_) {
         return false;
     }
@@ -139,15 +143,7 @@ bool SdlPlatform::pump() {
         handleEvent(e);
     }
     handleTimeouts();
-    paintIfInvalid();
-    if (dirty_) {
-        present();
-    }
-    if (inputMethodPending_) {
-        openInputMethod();
-    }
-    startPendingSound();
-    followSpeech();
+    serviceFrame();
     return !quit_;
 }
 

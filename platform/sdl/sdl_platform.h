@@ -108,11 +108,15 @@ class SdlPlatform final : public Platform {
     // once after this call, or until timeoutMs has passed. True if it was presented.
     bool pumpUntilPresented(uint32_t timeoutMs);
     // One turn of the event loop, as run() makes them: paints and presents what changed,
-    // then handles the events that wait. With none waiting it decodes one of the pictures
-    // that the last expectBitmaps() hint named, if any is left to decode, and otherwise
+    // then handles the events that wait. With none waiting it tells the core the loop is
+    // idle (onIdle, where a new page names its pictures ahead), then decodes one of the
+    // pictures that the last expectBitmaps() hint named, if any is left to decode, and otherwise
     // waits up to waitMs for an event. So an event that comes while the loop is idle waits
     // for one picture's decoding at most. False once the quit has been posted.
     bool runOnce(uint32_t waitMs);
+    // The work of the loop between events: the paint due, the frame shown, the input method
+    // opened when asked for, the sound that waits, the speech followed.
+    void serviceFrame();
     // Handles events and paints as pump() does, and while no event waits decodes the hinted
     // pictures, one at a time between looks at the event queue, until none is left to
     // decode (or no more fit) or timeoutMs has passed: the loop as it stands while the
