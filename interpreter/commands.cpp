@@ -192,28 +192,17 @@ void skipTo(Reader& r, char c) {
 
 int32_t readNumber(Reader& r) {
     MarkupScanner& s = r.scanner;
-    uint32_t value = 0; // wraps instead of overflowing on absurd digit runs
-    bool negative = false;
-    // The cursor is kept here and stored once: every character taken is a digit or a sign,
-    // never the NUL that would hold the cursor, and the end of the buffer ends the number.
+    // Every character taken is a digit or a sign, never the NUL that would hold the cursor,
+    // and the end of the buffer ends the number.
     int32_t at = s.argumentCursor;
     if (at < 0) {
         return 0; // a cursor outside the buffer reads the end of the command
     }
-    for (; at < kCommandBufferSize; ++at) {
-        char c = s.commandBuffer[at];
-        if (c >= '0' && c <= '9') {
-            value = value * 10u + static_cast<uint32_t>(c - '0');
-        } else if (c == '-') {
-            negative = true;
-        } else if (c != '+') {
-            break;
-        }
-    }
+    int32_t value = readDigits(s.commandBuffer, kCommandBufferSize, &at);
     if (at != s.argumentCursor) {
         s.argumentCursor = static_cast<int16_t>(at);
     }
-    return static_cast<int32_t>(negative ? 0u - value : value);
+    return value;
 }
 
 bool executeCommand(Reader& r) {

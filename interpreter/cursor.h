@@ -10,6 +10,27 @@
 
 namespace qm {
 
+// The number written at text[*at] on, before end: its digits and signs ('-' anywhere in the
+// run makes it negative, '+' is passed over), wrapping instead of overflowing on an absurd
+// run of digits; *at ends at the first other character.
+inline int32_t readDigits(const char* text, int32_t end, int32_t* at) {
+    uint32_t value = 0;
+    bool negative = false;
+    int32_t i = *at;
+    for (; i < end; ++i) {
+        char c = text[i];
+        if (c >= '0' && c <= '9') {
+            value = value * 10u + static_cast<uint32_t>(c - '0');
+        } else if (c == '-') {
+            negative = true;
+        } else if (c != '+') {
+            break;
+        }
+    }
+    *at = i;
+    return static_cast<int32_t>(negative ? 0u - value : value);
+}
+
 // The character at the cursor; the NUL at the end of the command, and for a cursor that
 // stands outside the buffer.
 inline char cursorChar(const Reader& r) {

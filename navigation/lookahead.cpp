@@ -2,6 +2,7 @@
 // can show, read from their texts' picture commands, told to the platform as a hint so that
 // it can have them ready before the reader turns the page.
 
+#include "interpreter/cursor.h"
 #include "shell/reader.h"
 
 namespace qm {
@@ -34,21 +35,7 @@ struct Arguments {
         }
     }
     // Digits and signs, as the command set's readNumber takes them.
-    int32_t number() {
-        uint32_t value = 0;
-        bool negative = false;
-        for (; at < length; ++at) {
-            char c = text[at];
-            if (c >= '0' && c <= '9') {
-                value = value * 10u + static_cast<uint32_t>(c - '0');
-            } else if (c == '-') {
-                negative = true;
-            } else if (c != '+') {
-                break;
-            }
-        }
-        return static_cast<int32_t>(negative ? 0u - value : value);
-    }
+    int32_t number() { return readDigits(text, length, &at); }
     // A hotword's button: a quoted label, or ('$' optional) a picture index.
     bool pictureButton(int32_t* picture) {
         if (peek() == '"' || peek() == '\0') {

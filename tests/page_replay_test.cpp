@@ -174,6 +174,22 @@ struct PageReplay : ::testing::Test {
         return {test::kBitmaps, test::kBitmaps + sizeof test::kBitmaps / sizeof test::kBitmaps[0]};
     }
 
+#if defined(QM_HAVE_BOOKC)
+    // The real book, and the fixture's pictures with every picture of the book beside them at
+    // a story picture's size; false when it does not compile.
+    static bool compileRealBook(bookc::CompiledBook& book, std::vector<BitmapResource>& catalog) {
+        std::vector<bookc::Diagnostic> diagnostics;
+        if (!bookc::compileBookFile(QM_SOURCE_DIR "/book/quillmoor.book", book, diagnostics)) {
+            return false;
+        }
+        catalog = fixtureCatalog();
+        for (const PictureEntry& p : book.pictures) {
+            catalog.push_back(BitmapResource{p.bitmapId, 320, 260});
+        }
+        return true;
+    }
+#endif
+
     // Every page of a book, through the rebuild that a turn to it makes.
     static void everyPage(const Book& book, const std::vector<BitmapResource>& catalog,
                           int32_t minimumReplayed) {
@@ -201,12 +217,8 @@ struct PageReplay : ::testing::Test {
 #if defined(QM_HAVE_BOOKC)
 TEST_F(PageReplay, EveryPageOfTheRealBook) {
     bookc::CompiledBook book;
-    std::vector<bookc::Diagnostic> diagnostics;
-    ASSERT_TRUE(bookc::compileBookFile(QM_SOURCE_DIR "/book/quillmoor.book", book, diagnostics));
-    std::vector<BitmapResource> catalog = fixtureCatalog();
-    for (const PictureEntry& p : book.pictures) {
-        catalog.push_back(BitmapResource{p.bitmapId, 320, 260});
-    }
+    std::vector<BitmapResource> catalog;
+    ASSERT_TRUE(compileRealBook(book, catalog));
     // Each of the 147 pages replays its fits in six passes at least.
     everyPage(book.book, catalog, 147 * 6);
 }
@@ -301,12 +313,8 @@ void showOnBoth(World& replaying, World& fitting, int16_t p, const std::string& 
 #if defined(QM_HAVE_BOOKC)
 TEST_F(PageReplay, APageSeenBeforeTakesItsFits) {
     bookc::CompiledBook book;
-    std::vector<bookc::Diagnostic> diagnostics;
-    ASSERT_TRUE(bookc::compileBookFile(QM_SOURCE_DIR "/book/quillmoor.book", book, diagnostics));
-    std::vector<BitmapResource> catalog = fixtureCatalog();
-    for (const PictureEntry& p : book.pictures) {
-        catalog.push_back(BitmapResource{p.bitmapId, 320, 260});
-    }
+    std::vector<BitmapResource> catalog;
+    ASSERT_TRUE(compileRealBook(book, catalog));
     World replaying(book.book, catalog, true);
     World fitting(book.book, catalog, false);
     Reader& r = *replaying.reader;

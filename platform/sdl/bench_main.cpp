@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "platform/sdl/desktop.h"
+#include "platform/sdl/hotword_click.h"
 
 namespace {
 
@@ -164,33 +165,6 @@ struct PageTimes {
     int32_t contentHeight = 0;
     std::vector<double> navigate; // navigation call to page presented
 };
-
-// A left click at (x, y) in the window, pressed and let go, queued for the next pump.
-void pushClick(int32_t x, int32_t y) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEBUTTONDOWN;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.clicks = 1;
-    e.button.x = x;
-    e.button.y = y;
-    SDL_PushEvent(&e);
-    e.type = SDL_MOUSEBUTTONUP;
-    SDL_PushEvent(&e);
-}
-
-bool hotwordCentre(qm::SdlPlatform& platform, int32_t* x, int32_t* y) {
-    for (qm::Handle h : platform.controls()) {
-        qm::SdlControlInfo info;
-        if (platform.controlInfo(h, &info) && info.id >= 5000 && info.visible && info.enabled &&
-            (info.kind == qm::ControlKind::BorderedOwnerDrawButton ||
-             info.kind == qm::ControlKind::OwnerDrawButton)) {
-            *x = (info.rect.left + info.rect.right) / 2;
-            *y = (info.rect.top + info.rect.bottom) / 2 + platform.clientTop();
-            return true;
-        }
-    }
-    return false;
-}
 
 // A "Field: value kB" line's value from one of the process's /proc files, or -1.
 long procKb(const char* path, const char* field) {
@@ -369,11 +343,11 @@ int soundStall(qm::SdlPlatform& platform, qm::Reader& r) {
         r.state.pendingScreen = qm::kScreenNone;
         int32_t x = 0;
         int32_t y = 0;
-        if (!hotwordCentre(platform, &x, &y)) {
+        if (!qm::firstHotwordCentre(platform, &x, &y)) {
             continue;
         }
         platform.stopSound();
-        pushClick(x, y);
+        qm::pushClick(x, y);
         int64_t start = nowNs();
         platform.pumpUntilPresented(1000);
         double ms = static_cast<double>(nowNs() - start) / 1e6;
@@ -415,11 +389,11 @@ struct ClickTimes {
 void clickFirstHotword(qm::SdlPlatform& platform, qm::Reader& r, int16_t from, ClickTimes& times) {
     int32_t x = 0;
     int32_t y = 0;
-    if (!hotwordCentre(platform, &x, &y)) {
+    if (!qm::firstHotwordCentre(platform, &x, &y)) {
         return;
     }
     int64_t decodedBefore = platform.picturesDecodedOnRequest();
-    pushClick(x, y);
+    qm::pushClick(x, y);
     int64_t start = nowNs();
     platform.pumpUntilPresented(1000);
     double ms = static_cast<double>(nowNs() - start) / 1e6;

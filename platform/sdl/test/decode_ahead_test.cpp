@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/sdl/desktop.h"
+#include "platform/sdl/hotword_click.h"
 #include "platform/sdl/test/offscreen_book.h"
 #include "resources/resources.h"
 
@@ -43,33 +44,6 @@ void show(Desktop& d, int16_t p) {
     d.platform.pumpUntilPresented(1000);
     d.platform.killTimer(kOpeningTimerId);
     d.r.state.pendingScreen = kScreenNone;
-}
-
-bool firstHotwordCentre(SdlPlatform& platform, int32_t* x, int32_t* y) {
-    for (Handle h : platform.controls()) {
-        SdlControlInfo info;
-        if (platform.controlInfo(h, &info) && info.id >= kHotwordButtonIdBase && info.visible &&
-            info.enabled &&
-            (info.kind == ControlKind::BorderedOwnerDrawButton ||
-             info.kind == ControlKind::OwnerDrawButton)) {
-            *x = (info.rect.left + info.rect.right) / 2;
-            *y = (info.rect.top + info.rect.bottom) / 2 + platform.clientTop();
-            return true;
-        }
-    }
-    return false;
-}
-
-void pushClick(int32_t x, int32_t y) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEBUTTONDOWN;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.clicks = 1;
-    e.button.x = x;
-    e.button.y = y;
-    SDL_PushEvent(&e);
-    e.type = SDL_MOUSEBUTTONUP;
-    SDL_PushEvent(&e);
 }
 
 // Every picture resource of the program, in ascending order.
