@@ -10,14 +10,14 @@ namespace qm {
 
 namespace {
 
-struct KeptEntry {
+// The records after the header start at a multiple of 8, as the store's bytes do.
+struct alignas(8) KeptEntry {
     int32_t capacity; // bytes the entry may take where it lies
     Handle lightFont;
     Handle boldFont;
     int16_t poolCount;
     int16_t fitCount;
     int32_t scriptBytes; // 0: no script kept
-    int32_t unused;      // (the records after the header start at a multiple of 8)
 };
 
 constexpr int32_t kAlignment = 8;
@@ -100,7 +100,6 @@ void keepFits(Reader& r) {
     entry->poolCount = r.textPool.count;
     entry->fitCount = memo.count;
     entry->scriptBytes = scriptBytes;
-    entry->unused = 0;
     std::memcpy(entryFits(entry), memo.fits, sizeof(FitRecord) * static_cast<size_t>(memo.count));
     if (scriptBytes > 0) {
         writeKeptScript(r, entryScript(entry));
