@@ -276,8 +276,22 @@ await check('hotword buttons are real buttons labelled with their text', async (
 });
 
 await check('choosing a hotword moves the story; a picture button is named by its picture', async () => {
-  await page.getByRole('button', { name: 'Open the gate', exact: true }).click();
-  await waitForHeading(page, 'The Yard');
+  // The buttons are named in the same turn as the click that shows their page: no frame
+  // between shows the new page with nameless buttons.
+  const seen = await page.evaluate(() => {
+    const gate = Array.from(document.querySelectorAll('.qm-controls > .qm-control')).find(
+      (e) => e.textContent === 'Open the gate',
+    );
+    gate.click();
+    return {
+      heading: QMWeb.pageText().split('\n')[0],
+      names: Array.from(document.querySelectorAll('.qm-controls > .qm-control'))
+        .filter((e) => !e.classList.contains('qm-out'))
+        .map((e) => e.textContent),
+    };
+  });
+  assertEqual(seen.heading, 'The Yard', 'the page the click shows at once');
+  assertEqual(seen.names, ['Take the Lantern', 'Picture: the Lantern on its hook'], 'the page controls at once');
   const names = (await visibleControls(page)).map((c) => c.text);
   assertEqual(names, ['Take the Lantern', 'Picture: the Lantern on its hook'], 'the page controls');
   assertEqual((await page.evaluate(() => QMWeb.soundState())).requested, 'DOOR_CREAK', 'the sound asked for');
@@ -369,8 +383,13 @@ await check('scrolling a page line by line paints it as a whole paint does', asy
   // The page below its heading band: the band is inverted only by a paint at the top, so
   // after line scrolls back to the top only the strip that was painted there is inverted
   // (the core's rule for the heading; the desktop shows the same).
+  // The hash is read once the browser has shown two frames since the last drawing: the
+  // canvas's own read-back can lag a copy of the canvas onto itself until a frame is made.
   const canvas = () =>
-    page.evaluate(() => {
+    page.evaluate(async () => {
+      for (let i = 0; i < 2; i++) {
+        await new Promise((resolve) => requestAnimationFrame(resolve));
+      }
       const c = document.querySelector('.qm-canvas');
       const scale = c.width / c.offsetWidth;
       // Down to the icon bar: what a paint leaves under the bar is never seen.

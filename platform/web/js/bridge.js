@@ -21,18 +21,29 @@ QM.bridge = (function () {
 
   // ---- Calling the core ----------------------------------------------------------------------
 
+  // A call that shows a page paints it at once (the core asks for the paint itself); the
+  // faces of its owner-drawn buttons, and so their accessible names, are drawn before the
+  // call returns, so that the new page is never seen with nameless buttons. A call made
+  // while the core is running (a focus event, say) leaves that to the outermost one.
+  let coreDepth = 0;
   function callCore(fn) {
     if (state.coreDead || !state.coreRunning) {
       return 0;
     }
     let result = 0;
+    ++coreDepth;
     try {
       result = fn();
+      if (coreDepth === 1) {
+        QM.controls.flushDraws();
+      }
     } catch (e) {
       state.coreDead = true;
       console.error('Quillmoor stopped:', e);
       showNotice('The reader has stopped because of an internal error. Reload the page to start it again.');
       return 0;
+    } finally {
+      --coreDepth;
     }
     requestPump();
     return result;
