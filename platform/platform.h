@@ -31,6 +31,14 @@ struct Size {
     int32_t height;
 };
 
+// A picture's width or height drawn at `percent` of its own size (the page's pictures at
+// the zoom and the screen's dpi, the icon buttons at setImageScale's scale): rounded to the
+// nearest pixel, and at least 1 where the picture has any.
+constexpr int32_t scaledPictureLength(int32_t length, int32_t percent) {
+    int32_t scaled = (length * percent + 50) / 100;
+    return length > 0 && scaled < 1 ? 1 : scaled;
+}
+
 struct TextMetrics {
     int32_t height;
     int32_t averageCharWidth;

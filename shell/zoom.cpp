@@ -194,11 +194,7 @@ Size scaledPictureSize(const Reader& r, Size size) {
     if (scale == 100) {
         return size;
     }
-    auto scaled = [scale](int32_t v) {
-        int32_t s = (v * scale + 50) / 100;
-        return v > 0 && s < 1 ? 1 : s;
-    };
-    return Size{scaled(size.width), scaled(size.height)};
+    return Size{scaledPictureLength(size.width, scale), scaledPictureLength(size.height, scale)};
 }
 
 void setZoom(Reader& r, int32_t zoom) {

@@ -379,20 +379,24 @@ struct ClickTimes {
     std::vector<double> ms;
     std::vector<double> bytes;
     int32_t decoding = 0; // clicks whose page decoded a picture when it asked for it
+    int32_t scaling = 0;  // clicks whose page made a picture at another size to draw it
     double slowest = 0;
     int16_t slowestFrom = 0;
     int16_t slowestTo = 0;
 };
 
 // A click on the first hotword of page `from`, which is on show, timed to the next page
-// presented; nothing when the page has no hotword.
+// presented; nothing when the page has no hotword. A page whose hotwords are all below the
+// window (at a zoom above 100%) is first scrolled down a window at a time, as a reader
+// would, until one shows, the loop idle after each scroll.
 void clickFirstHotword(qm::SdlPlatform& platform, qm::Reader& r, int16_t from, ClickTimes& times) {
     int32_t x = 0;
     int32_t y = 0;
-    if (!qm::firstHotwordCentre(platform, &x, &y)) {
+    if (!qm::scrollToFirstHotword(platform, r, &x, &y)) {
         return;
     }
     int64_t decodedBefore = platform.picturesDecodedOnRequest();
+    int64_t scaledBefore = platform.picturesScaledOnRequest();
     qm::pushClick(x, y);
     int64_t start = nowNs();
     platform.pumpUntilPresented(1000);
@@ -401,6 +405,9 @@ void clickFirstHotword(qm::SdlPlatform& platform, qm::Reader& r, int16_t from, C
     times.bytes.push_back(static_cast<double>(platform.lastFrameBytes()));
     if (platform.picturesDecodedOnRequest() != decodedBefore) {
         ++times.decoding;
+    }
+    if (platform.picturesScaledOnRequest() != scaledBefore) {
+        ++times.scaling;
     }
     if (ms > times.slowest) {
         times.slowest = ms;
@@ -420,6 +427,7 @@ int main(int argc, char** argv) {
     bool memory = false;
     bool sound = false;
     bool stall = false;
+    int zoom = qm::kZoomDefault;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--startup-child") == 0) {
             return startupChild();
@@ -436,9 +444,12 @@ int main(int argc, char** argv) {
             sound = true;
         } else if (std::strcmp(argv[i], "--sound-stall") == 0) {
             stall = true;
+        } else if (std::strcmp(argv[i], "--zoom") == 0 && i + 1 < argc) {
+            zoom = std::atoi(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: quillmoor_sdl_bench [--runs N] [--rounds R] | --turns T | "
-                                 "--memory-test [--sound] | --sound-stall [--sound]\n");
+            std::fprintf(stderr,
+                         "usage: quillmoor_sdl_bench [--runs N] [--rounds R] [--zoom PERCENT] | "
+                         "--turns T | --memory-test [--sound] | --sound-stall [--sound]\n");
             return 2;
         }
     }
@@ -466,6 +477,9 @@ int main(int argc, char** argv) {
     }
     platform.killTimer(qm::kOpeningTimerId);
     r.state.pendingScreen = qm::kScreenNone;
+    if (zoom != qm::kZoomDefault) {
+        qm::setZoom(r, zoom); // the page, its fonts and its pictures drawn larger
+    }
     platform.pump();
     if (stall) {
         return soundStall(platform, r);
@@ -586,7 +600,8 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::printf("Quillmoor desktop reader: offscreen driver, software renderer\n\n");
+    std::printf("Quillmoor desktop reader: offscreen driver, software renderer, zoom %d%%\n\n",
+                r.window.zoom);
     std::printf("Start-up, process start to first page presented (%zu runs each)\n", fresh.size());
     std::printf("  first run, opening screen      median %7.2f ms   max %7.2f ms\n", median(fresh),
                 maximum(fresh));
@@ -598,10 +613,18 @@ int main(int argc, char** argv) {
     std::printf("  (slowest: %d to %d)\n", clicks.slowestFrom, clicks.slowestTo);
     std::printf("  clicks that decoded a picture  %d of %zu (the page read first: the loop idle)\n",
                 clicks.decoding, clicks.ms.size());
+    if (r.window.zoom != qm::kZoomDefault) {
+        std::printf("  clicks that scaled a picture   %d of %zu (the page read first)\n",
+                    clicks.scaling, clicks.ms.size());
+    }
     std::printf("  clicked at once, no idle time  median %7.2f ms   max %7.2f ms   p99 %7.2f ms\n",
                 median(hasty.ms), maximum(hasty.ms), percentile99(hasty.ms));
     std::printf("  clicks that decoded a picture  %d of %zu (clicked at once)\n", hasty.decoding,
                 hasty.ms.size());
+    if (r.window.zoom != qm::kZoomDefault) {
+        std::printf("  clicks that scaled a picture   %d of %zu (clicked at once)\n", hasty.scaling,
+                    hasty.ms.size());
+    }
     std::printf("\nBytes copied per frame (the page into the window's image, that onto the "
                 "screen; a\nwhole window of %dx%d copies %.0f kB)\n",
                 windowW, windowH, wholeKb);

@@ -1,5 +1,6 @@
 // A reader's click on the page's first hotword, as the desktop program's benchmark and tests
-// make it: found among the window's controls and queued as SDL mouse events.
+// make it: found among the window's controls (scrolled into view if need be) and queued as
+// SDL mouse events.
 #pragma once
 
 #include <SDL.h>
@@ -8,6 +9,7 @@
 
 #include "page/page.h"
 #include "platform/sdl/sdl_platform.h"
+#include "shell/reader.h"
 
 namespace qm {
 
@@ -26,6 +28,25 @@ inline bool firstHotwordCentre(SdlPlatform& platform, int32_t* x, int32_t* y) {
         }
     }
     return false;
+}
+
+// Scrolls the page down a window at a time, as a reader would, until a hotword button shows
+// (the page drawn and the loop idle after each scroll), and gives the centre of the first;
+// false when the page has none in view at its bottom.
+inline bool scrollToFirstHotword(SdlPlatform& platform, Reader& r, int32_t* x, int32_t* y) {
+    for (int32_t scrolls = 0; !firstHotwordCentre(platform, x, y); ++scrolls) {
+        int32_t position = platform.getScrollInfo().position;
+        if (scrolls == 20) {
+            return false;
+        }
+        r.onVScroll(kScrollPageDown);
+        platform.pumpUntilPresented(1000);
+        platform.pumpUntilIdle(1000);
+        if (platform.getScrollInfo().position == position) {
+            return false; // at the bottom
+        }
+    }
+    return true;
 }
 
 // A left click at window coordinates (x, y), pressed and let go, queued for the next pump.

@@ -134,29 +134,86 @@ bool SdlPlatform::makeRoomAhead(size_t bytes) {
 
 bool SdlPlatform::decodeAhead() {
     while (expectedNext_ < expected_.size()) {
-        uint16_t id = expected_[expectedNext_++];
-        if (decoded_.count(id) != 0) {
-            continue; // kept already, or known to be unreadable
+        uint16_t id = expected_[expectedNext_];
+        auto found = decoded_.find(id);
+        if (found == decoded_.end()) {
+            resources::Blob blob = resources::bitmap(id);
+            int32_t width = 0;
+            int32_t height = 0;
+            if (blob.data == nullptr ||
+                !resources::readPictureSize(blob.data, blob.size, &width, &height)) {
+                ++expectedNext_;
+                continue; // left to the page that asks for it, which says so
+            }
+            // The window's format takes four bytes a pixel.
+            size_t bytes = 4u * static_cast<size_t>(width) * static_cast<size_t>(height);
+            if (!makeRoomAhead(bytes)) {
+                // The cap is reached: the rest of the hint waits until a page asks for it.
+                expectedNext_ = expected_.size();
+                return false;
+            }
+            keepDecoded(id, decodePicture(id));
+            ++decodedAhead_;
+            if (imageScale_ == 100) {
+                ++expectedNext_;
+            }
+            return true; // at another scale, the next turn makes it at the page's size
         }
-        resources::Blob blob = resources::bitmap(id);
-        int32_t width = 0;
-        int32_t height = 0;
-        if (blob.data == nullptr ||
-            !resources::readPictureSize(blob.data, blob.size, &width, &height)) {
-            continue; // left to the page that asks for it, which says so
+        ++expectedNext_;
+        SDL_Surface* surface = found->second.surface;
+        if (surface == nullptr || imageScale_ == 100) {
+            continue; // unreadable, or drawn at its own size
         }
-        // The window's format takes four bytes a pixel.
+        int32_t width = scaledPictureLength(surface->w, imageScale_);
+        int32_t height = scaledPictureLength(surface->h, imageScale_);
+        if (scaledPictureKept(id, width, height)) {
+            continue;
+        }
         size_t bytes = 4u * static_cast<size_t>(width) * static_cast<size_t>(height);
-        if (!makeRoomAhead(bytes)) {
-            // The cap is reached: the rest of the hint waits until a page asks for it.
+        if (!makeScaledRoomAhead(bytes)) {
             expectedNext_ = expected_.size();
             return false;
         }
-        keepDecoded(id, decodePicture(id));
-        ++decodedAhead_;
+        scaledBitmap(id, surface, width, height, true);
         return true;
     }
     return false;
+}
+
+bool SdlPlatform::makeScaledRoomAhead(size_t bytes) {
+    if (scaledBytes_ + bytes <= kScaledCacheBytes) {
+        return true;
+    }
+    // Only pictures at another size that neither the page on show, nor the hint, nor a
+    // bitmap handle (the icon bar's pictures) uses make room, from the least recently used
+    // on.
+    auto freeable = [this](uint64_t key) {
+        auto id = static_cast<uint16_t>(key >> 32);
+        auto source = decoded_.find(id);
+        return !pictureInUse(id) && (source == decoded_.end() || source->second.handles == 0);
+    };
+    size_t canFree = 0;
+    for (uint64_t key : scaledOrder_) {
+        if (freeable(key)) {
+            canFree += scaled_.find(key)->second.bytes;
+        }
+    }
+    if (scaledBytes_ - canFree + bytes > kScaledCacheBytes) {
+        return false;
+    }
+    auto it = scaledOrder_.end();
+    while (scaledBytes_ + bytes > kScaledCacheBytes && it != scaledOrder_.begin()) {
+        --it;
+        if (!freeable(*it)) {
+            continue;
+        }
+        auto found = scaled_.find(*it);
+        scaledBytes_ -= found->second.bytes;
+        SDL_FreeSurface(found->second.surface);
+        scaled_.erase(found);
+        it = scaledOrder_.erase(it);
+    }
+    return true;
 }
 
 void SdlPlatform::trimDecodedPictures() {

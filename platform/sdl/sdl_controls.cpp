@@ -526,8 +526,9 @@ void SdlPlatform::drawControl(SDL_Surface* target, Handle handle, Control& c, in
             const Bitmap& picture = bitmaps_[static_cast<size_t>(c.image - 1)];
             SDL_Surface* image = picture.surface;
             if (imageScale_ != 100 && image != nullptr) {
-                image = scaledBitmap(picture.resourceId, image, (image->w * imageScale_ + 50) / 100,
-                                     (image->h * imageScale_ + 50) / 100);
+                image = scaledBitmap(picture.resourceId, image,
+                                     scaledPictureLength(image->w, imageScale_),
+                                     scaledPictureLength(image->h, imageScale_));
             }
             if (image == nullptr) {
                 break; // no memory for the picture at this size: the face alone

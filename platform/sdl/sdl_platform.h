@@ -178,6 +178,10 @@ class SdlPlatform final : public Platform {
     // that, in idle time, because a hint named them.
     int64_t picturesDecodedOnRequest() const { return decodedOnRequest_; }
     int64_t picturesDecodedAhead() const { return decodedAhead_; }
+    // Pictures made at another size in idle time, ahead of the page that draws them so, and
+    // those made when a paint drew them (at another size, not kept from before).
+    int64_t picturesScaledAhead() const { return scaledAhead_; }
+    int64_t picturesScaledOnRequest() const { return scaledOnRequest_; }
     // Whether a hinted picture is still to be decoded, and what the last hint named.
     bool decodeAheadPending() const { return expectedNext_ < expected_.size(); }
     const std::vector<uint16_t>& expectedPictures() const { return expected_; }
@@ -435,15 +439,20 @@ class SdlPlatform final : public Platform {
     void keepDecoded(uint16_t resourceId, SDL_Surface* surface);
     // Decodes the next hinted picture that is not kept yet, if it fits; false when there
     // was nothing (more) to decode.
+    // At a scale other than 100%, each hinted picture decoded is then made at the size the
+    // page draws it (scaledPictureLength), one picture a turn as well.
     bool decodeAhead();
     // Frees pictures, least recently used first, that the page on show and the hint do not
     // use, until `bytes` more fit under the cap; false (and nothing freed) when they cannot.
     bool makeRoomAhead(size_t bytes);
+    // The same for the pictures at another size, under their own cap.
+    bool makeScaledRoomAhead(size_t bytes);
     bool pictureInUse(uint16_t resourceId) const;
     // A picture at another size, smoothly filtered, from the cache of scaled pictures
-    // (made and put there when missing). Valid until the next call.
+    // (made and put there when missing, counted as made ahead or on request). Valid until
+    // the next call.
     SDL_Surface* scaledBitmap(uint16_t resourceId, SDL_Surface* source, int32_t width,
-                              int32_t height);
+                              int32_t height, bool ahead = false);
     // The ring around the focused control, once the keyboard has moved the focus.
     void drawFocusRing(SDL_Surface* target);
     void resizeWindowImages(int32_t width, int32_t height);
@@ -575,6 +584,8 @@ class SdlPlatform final : public Platform {
     size_t decodedBytes_ = 0;
     int64_t decodedOnRequest_ = 0;
     int64_t decodedAhead_ = 0;
+    int64_t scaledAhead_ = 0;
+    int64_t scaledOnRequest_ = 0;
     // The last hint's pictures, decoded ahead in this order from expectedNext_ on, and the
     // pictures of the page on show: those used by the last paint of the whole client area
     // and by the paints after it.

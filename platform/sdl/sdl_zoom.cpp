@@ -195,7 +195,7 @@ void SdlPlatform::showFocusRing(bool shown) {
 }
 
 SDL_Surface* SdlPlatform::scaledBitmap(uint16_t resourceId, SDL_Surface* source, int32_t width,
-                                       int32_t height) {
+                                       int32_t height, bool ahead) {
     if (source == nullptr || width <= 0 || height <= 0) {
         return nullptr;
     }
@@ -231,6 +231,7 @@ SDL_Surface* SdlPlatform::scaledBitmap(uint16_t resourceId, SDL_Surface* source,
     scaledOrder_.push_front(key);
     scaled_[key] = ScaledPicture{out, bytes, scaledOrder_.begin()};
     scaledBytes_ += bytes;
+    ++(ahead ? scaledAhead_ : scaledOnRequest_);
     return out;
 }
 

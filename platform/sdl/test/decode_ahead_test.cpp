@@ -1,7 +1,7 @@
-// The pictures of the pages ahead, decoded while the loop is idle, with the book the desktop
-// program carries on SDL's offscreen driver: a click then decodes nothing, the cache of
-// decoded pictures keeps its cap and the pictures of the page on show, and input waits for
-// one picture's decoding at most.
+// The pictures of the pages ahead, decoded while the loop is idle (and at a zoom made at the
+// page's size), with the book the desktop program carries on SDL's offscreen driver: a click
+// then decodes nothing, the cache of decoded pictures keeps its cap and the pictures of the
+// page on show, and input waits for one picture's decoding at most.
 
 #include <gtest/gtest.h>
 
@@ -59,6 +59,18 @@ std::vector<uint16_t> everyPicture() {
     return ids;
 }
 
+// The size of a picture resource as the program carries it, or null for none.
+const BitmapResource* pictureResource(uint16_t id) {
+    int32_t count = 0;
+    const BitmapResource* pictures = resources::bitmapSizes(&count);
+    for (int32_t i = 0; i < count; ++i) {
+        if (pictures[i].id == id) {
+            return &pictures[i];
+        }
+    }
+    return nullptr;
+}
+
 int32_t queuedEvents() {
     SDL_PumpEvents();
     return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
@@ -99,6 +111,66 @@ TEST(DecodeAhead, OnEveryPageTheClickFindsTheNextPagesPicturesDecoded) {
     EXPECT_GT(clicks, 100);
     EXPECT_GT(pagesWithPictureAhead, 100);
     EXPECT_GT(d.platform.picturesDecodedAhead(), 0);
+}
+
+// At a zoom above 100% the page draws its pictures larger: each one decoded ahead is made
+// at that size too, so that the click neither decodes nor scales the next page's pictures.
+TEST(DecodeAhead, AtAZoomThePicturesAheadAreMadeAtThePagesSize) {
+    Desktop& d = desktop();
+    ASSERT_TRUE(d.platform.ready()) << d.platform.error();
+    for (int32_t zoom : {150, 200}) {
+        SCOPED_TRACE(testing::Message() << "zoom " << zoom);
+        setZoom(d.r, zoom);
+        int32_t scale = pictureScale(d.r);
+        ASSERT_EQ(scale, zoom); // the offscreen screen has 96 dpi
+        int64_t aheadBefore = d.platform.picturesScaledAhead();
+        int32_t checked = 0;
+        int32_t clicks = 0;
+        int32_t clicksThatScaled = 0;
+        for (int16_t p = 1; p <= d.r.book.text.paragraphCount; ++p) {
+            if (!paragraphHasText(d.r.book, p)) {
+                continue;
+            }
+            show(d, p);
+            ASSERT_TRUE(d.platform.pumpUntilIdle(2000)) << "page " << p;
+            EXPECT_LE(d.platform.scaledPictureBytes(), SdlPlatform::scaledCacheCap());
+            // The hint's pictures are kept at the page's size in its order, up to one that
+            // the cap of pictures at another size has no room for.
+            for (uint16_t id : d.platform.expectedPictures()) {
+                const BitmapResource* own = pictureResource(id);
+                ASSERT_NE(own, nullptr) << "picture " << id;
+                int32_t w = scaledPictureLength(own->width, scale);
+                int32_t h = scaledPictureLength(own->height, scale);
+                if (!d.platform.scaledPictureKept(id, w, h)) {
+                    EXPECT_GT(d.platform.scaledPictureBytes() + 4u * static_cast<size_t>(w * h),
+                              SdlPlatform::scaledCacheCap())
+                        << "page " << p << ": picture " << id << " was named but not made at " << w
+                        << "x" << h;
+                    break;
+                }
+                ++checked;
+            }
+            int32_t x = 0;
+            int32_t y = 0;
+            if (!scrollToFirstHotword(d.platform, d.r, &x, &y)) {
+                continue;
+            }
+            int64_t decoded = d.platform.picturesDecodedOnRequest();
+            int64_t scaled = d.platform.picturesScaledOnRequest();
+            pushClick(x, y);
+            ASSERT_TRUE(d.platform.pumpUntilPresented(1000)) << "page " << p;
+            ++clicks;
+            EXPECT_EQ(d.platform.picturesDecodedOnRequest(), decoded) << "page " << p;
+            clicksThatScaled += d.platform.picturesScaledOnRequest() != scaled ? 1 : 0;
+        }
+        EXPECT_GT(checked, 100);
+        EXPECT_GT(d.platform.picturesScaledAhead(), aheadBefore);
+        // A click may still make an icon of the bar at the new size (a few pixels), or a
+        // picture of a page that no hint named (one that the page returns to).
+        EXPECT_GT(clicks, 50);
+        EXPECT_LT(clicksThatScaled * 10, clicks);
+    }
+    setZoom(d.r, kZoomDefault);
 }
 
 TEST(DecodeAhead, AHintBeyondTheCapStopsThereAndKeepsThePictureOnShow) {
