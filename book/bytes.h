@@ -163,4 +163,29 @@ inline int32_t firstBit(uint32_t mask) {
     return std::countr_zero(mask);
 }
 
+// Copies n bytes (0 or more) of a short text, such as a hotword's label, between buffers
+// that do not overlap, reading and writing none outside the n. A copy of a length the
+// compiler cannot see would otherwise become a string instruction, whose start costs as
+// much as the copy of a label: here two moves that overlap in the middle take up to 32
+// bytes.
+inline void copyShort(char* out, const char* in, int32_t n) {
+    if (n >= 16) {
+        int32_t i = 0;
+        for (; i + 16 < n; i += 16) {
+            copy16(out + i, in + i);
+        }
+        copy16(out + n - 16, in + n - 16);
+    } else if (n >= 8) {
+        store8(out, load8(in));
+        store8(out + n - 8, load8(in + n - 8));
+    } else if (n >= 4) {
+        std::memcpy(out, in, 4);
+        std::memcpy(out + n - 4, in + n - 4, 4);
+    } else if (n > 0) {
+        out[0] = in[0];
+        out[n / 2] = in[n / 2];
+        out[n - 1] = in[n - 1];
+    }
+}
+
 } // namespace qm::bytes

@@ -83,7 +83,7 @@ inline int32_t readRun(Reader& r, char delimiter, char* out, int32_t size) {
         int32_t run = at - from;
         stored = run < size - 1 ? run : size - 1;
         if (stored > 0) {
-            std::memcpy(out, s.commandBuffer + from, static_cast<size_t>(stored));
+            bytes::copyShort(out, s.commandBuffer + from, stored);
         } else {
             stored = 0;
         }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "book/bytes.h"
 #include "platform/message.h"
 #include "shell/reader.h"
 
@@ -131,7 +132,7 @@ void addTextButton(Reader& r, const char* label, int16_t controlId) {
     if (length > kButtonTextSize - 1) {
         length = kButtonTextSize - 1;
     }
-    std::memcpy(button.text, label, static_cast<size_t>(length));
+    bytes::copyShort(button.text, label, length);
     button.text[length] = '\0';
 
     bool measureBold = r.buildBold == 1 || controlId < kHotwordButtonIdBase;

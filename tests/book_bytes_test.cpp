@@ -139,5 +139,28 @@ TEST(BookBytesTest, SixteenAtATimeMasksAgreeWithTheCharacters) {
     }
 }
 
+// Every length up to well past two sixteens, from blocks of their exact length (a read past
+// the source is caught by the address sanitizer) into a buffer with guard bytes on both
+// sides: exactly the n bytes arrive, and nothing around them is written.
+TEST(BookBytesTest, CopyShortCopiesExactlyItsLength) {
+    std::mt19937 random(11);
+    for (int32_t n = 0; n <= 70; ++n) {
+        SCOPED_TRACE(testing::Message() << "length " << n);
+        auto source = std::make_unique<char[]>(static_cast<size_t>(n));
+        for (int32_t i = 0; i < n; ++i) {
+            source[static_cast<size_t>(i)] = static_cast<char>(1 + random() % 255);
+        }
+        char out[8 + 70 + 8];
+        std::memset(out, 0x5A, sizeof out);
+        bytes::copyShort(out + 8, source.get(), n);
+        EXPECT_EQ(std::memcmp(out + 8, source.get(), static_cast<size_t>(n)), 0);
+        for (size_t i = 0; i < sizeof out; ++i) {
+            if (i < 8 || i >= 8 + static_cast<size_t>(n)) {
+                ASSERT_EQ(out[i], 0x5A) << "byte " << i << " was written";
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace qm
