@@ -46,6 +46,19 @@ void show(Desktop& d, int16_t p) {
     d.r.state.pendingScreen = kScreenNone;
 }
 
+// Shows every page of the book in turn and lets the loop idle on it, as it does while the
+// reader reads, then calls onPage with the page's number.
+template <typename OnPage> void readEveryPage(Desktop& d, OnPage onPage) {
+    for (int16_t p = 1; p <= d.r.book.text.paragraphCount; ++p) {
+        if (!paragraphHasText(d.r.book, p)) {
+            continue;
+        }
+        show(d, p);
+        ASSERT_TRUE(d.platform.pumpUntilIdle(2000)) << "page " << p;
+        onPage(p);
+    }
+}
+
 // Every picture resource of the program, in ascending order.
 std::vector<uint16_t> everyPicture() {
     int32_t count = 0;
@@ -81,13 +94,7 @@ TEST(DecodeAhead, OnEveryPageTheClickFindsTheNextPagesPicturesDecoded) {
     ASSERT_TRUE(d.platform.ready()) << d.platform.error();
     int32_t clicks = 0;
     int32_t pagesWithPictureAhead = 0;
-    for (int16_t p = 1; p <= d.r.book.text.paragraphCount; ++p) {
-        if (!paragraphHasText(d.r.book, p)) {
-            continue;
-        }
-        show(d, p);
-        // The reader reads the page: the loop idles until it has nothing left to do.
-        ASSERT_TRUE(d.platform.pumpUntilIdle(2000)) << "page " << p;
+    readEveryPage(d, [&](int16_t p) {
         EXPECT_LE(d.platform.decodedPictureBytes(), SdlPlatform::decodedCacheCap()) << "page " << p;
         const std::vector<uint16_t> hinted = d.platform.expectedPictures();
         pagesWithPictureAhead += hinted.empty() ? 0 : 1;
@@ -98,7 +105,7 @@ TEST(DecodeAhead, OnEveryPageTheClickFindsTheNextPagesPicturesDecoded) {
         int32_t x = 0;
         int32_t y = 0;
         if (!firstHotwordCentre(d.platform, &x, &y)) {
-            continue;
+            return;
         }
         int64_t before = d.platform.picturesDecodedOnRequest();
         pushClick(x, y);
@@ -107,7 +114,7 @@ TEST(DecodeAhead, OnEveryPageTheClickFindsTheNextPagesPicturesDecoded) {
         EXPECT_EQ(d.platform.picturesDecodedOnRequest(), before)
             << "the click on page " << p << " to page " << d.r.state.currentParagraph
             << " decoded a picture";
-    }
+    });
     EXPECT_GT(clicks, 100);
     EXPECT_GT(pagesWithPictureAhead, 100);
     EXPECT_GT(d.platform.picturesDecodedAhead(), 0);
@@ -127,12 +134,7 @@ TEST(DecodeAhead, AtAZoomThePicturesAheadAreMadeAtThePagesSize) {
         int32_t checked = 0;
         int32_t clicks = 0;
         int32_t clicksThatScaled = 0;
-        for (int16_t p = 1; p <= d.r.book.text.paragraphCount; ++p) {
-            if (!paragraphHasText(d.r.book, p)) {
-                continue;
-            }
-            show(d, p);
-            ASSERT_TRUE(d.platform.pumpUntilIdle(2000)) << "page " << p;
+        readEveryPage(d, [&](int16_t p) {
             EXPECT_LE(d.platform.scaledPictureBytes(), SdlPlatform::scaledCacheCap());
             // The hint's pictures are kept at the page's size in its order, up to one that
             // the cap of pictures at another size has no room for.
@@ -153,7 +155,7 @@ TEST(DecodeAhead, AtAZoomThePicturesAheadAreMadeAtThePagesSize) {
             int32_t x = 0;
             int32_t y = 0;
             if (!scrollToFirstHotword(d.platform, d.r, &x, &y)) {
-                continue;
+                return;
             }
             int64_t decoded = d.platform.picturesDecodedOnRequest();
             int64_t scaled = d.platform.picturesScaledOnRequest();
@@ -162,7 +164,7 @@ TEST(DecodeAhead, AtAZoomThePicturesAheadAreMadeAtThePagesSize) {
             ++clicks;
             EXPECT_EQ(d.platform.picturesDecodedOnRequest(), decoded) << "page " << p;
             clicksThatScaled += d.platform.picturesScaledOnRequest() != scaled ? 1 : 0;
-        }
+        });
         EXPECT_GT(checked, 100);
         EXPECT_GT(d.platform.picturesScaledAhead(), aheadBefore);
         // A click may still make an icon of the bar at the new size (a few pixels), or a
