@@ -53,13 +53,19 @@ def geometry():
 
 
 def wait_window(seconds=40):
+    """The window's place and size once they have stayed the same for a second: Wine maps
+    the window first and places it after, and on a loaded machine a place read at once
+    can be the first one (the screen's black above the window then looks like a ring)."""
     end = time.time() + seconds
+    seen, since = None, 0.0
     while time.time() < end:
         g = geometry()
-        if g:
+        if g and g == seen and time.time() - since >= 1.0:
             return g
-        time.sleep(0.3)
-    return None
+        if g != seen:
+            seen, since = g, time.time()
+        time.sleep(0.2)
+    return seen
 
 
 def heading(s, g):
