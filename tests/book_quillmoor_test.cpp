@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "fixture_book.h"
+#include "real_book.h"
 #include "shell/reader.h"
 #include "shell_test_books.h"
-#include "tools/bookc/compiler.h"
 
 namespace qm {
 namespace {
@@ -24,17 +24,12 @@ struct TheBook : ::testing::Test {
 
     static void SetUpTestSuite() {
         std::vector<bookc::Diagnostic> diagnostics;
-        bool compiled =
-            bookc::compileBookFile(QM_SOURCE_DIR "/book/quillmoor.book", book, diagnostics);
+        bool compiled = test::compileRealBook(book, diagnostics);
         ASSERT_TRUE(compiled);
         for (const bookc::Diagnostic& d : diagnostics) {
             ADD_FAILURE() << d.line << ": " << d.message;
         }
-        catalog.assign(test::kBitmaps,
-                       test::kBitmaps + sizeof test::kBitmaps / sizeof test::kBitmaps[0]);
-        for (const PictureEntry& p : book.pictures) {
-            catalog.push_back(BitmapResource{p.bitmapId, 320, 260});
-        }
+        catalog = test::realBookCatalog(book);
     }
 };
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "real_book.h"
 #include "shell/reader.h"
 #include "shell_test_books.h"
-#include "tools/bookc/compiler.h"
 
 namespace qm {
 namespace {
@@ -184,12 +184,8 @@ TEST_F(LookAheadTest, ReadingAPagesPicturesShowsNothingAndStopsAtItsLimit) {
 // loads were all named by the page before it.
 TEST_F(LookAheadTest, OnTheRealBookEveryChoiceLandsOnPicturesNamedBeforeIt) {
     std::vector<bookc::Diagnostic> diagnostics;
-    ASSERT_TRUE(bookc::compileBookFile(QM_SOURCE_DIR "/book/quillmoor.book", book, diagnostics));
-    std::vector<BitmapResource> catalog(
-        test::kBitmaps, test::kBitmaps + sizeof test::kBitmaps / sizeof test::kBitmaps[0]);
-    for (const PictureEntry& p : book.pictures) {
-        catalog.push_back(BitmapResource{p.bitmapId, 320, 260});
-    }
+    ASSERT_TRUE(test::compileRealBook(book, diagnostics));
+    std::vector<BitmapResource> catalog = test::realBookCatalog(book);
     start(catalog.data(), static_cast<int32_t>(catalog.size()));
     Reader& r = *reader;
     int32_t choices = 0;

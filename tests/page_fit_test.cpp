@@ -12,7 +12,7 @@
 #include "page_fixture.h"
 
 #if defined(QM_HAVE_BOOKC)
-#include "tools/bookc/compiler.h"
+#include "real_book.h"
 #endif
 
 namespace qm {
@@ -110,12 +110,8 @@ TEST_F(PageFit, FitTextAnswersAsTheRuleDoes) {
 TEST_F(PageFit, EveryLineOfTheRealBookBreaksAsTheRuleDoes) {
     bookc::CompiledBook book;
     std::vector<bookc::Diagnostic> diagnostics;
-    ASSERT_TRUE(bookc::compileBookFile(QM_SOURCE_DIR "/book/quillmoor.book", book, diagnostics));
-    std::vector<BitmapResource> catalog(
-        test::kBitmaps, test::kBitmaps + sizeof test::kBitmaps / sizeof test::kBitmaps[0]);
-    for (const PictureEntry& p : book.pictures) {
-        catalog.push_back(BitmapResource{p.bitmapId, 320, 260});
-    }
+    ASSERT_TRUE(test::compileRealBook(book, diagnostics));
+    std::vector<BitmapResource> catalog = test::realBookCatalog(book);
     HeadlessPlatform headless;
     headless.setBitmapCatalog(catalog.data(), static_cast<int32_t>(catalog.size()));
     Reader r(book.book, headless);

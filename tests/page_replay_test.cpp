@@ -23,7 +23,7 @@
 #include "page_fixture.h"
 
 #if defined(QM_HAVE_BOOKC)
-#include "tools/bookc/compiler.h"
+#include "real_book.h"
 #endif
 
 namespace qm {
@@ -179,13 +179,10 @@ struct PageReplay : ::testing::Test {
     // a story picture's size; false when it does not compile.
     static bool compileRealBook(bookc::CompiledBook& book, std::vector<BitmapResource>& catalog) {
         std::vector<bookc::Diagnostic> diagnostics;
-        if (!bookc::compileBookFile(QM_SOURCE_DIR "/book/quillmoor.book", book, diagnostics)) {
+        if (!test::compileRealBook(book, diagnostics)) {
             return false;
         }
-        catalog = fixtureCatalog();
-        for (const PictureEntry& p : book.pictures) {
-            catalog.push_back(BitmapResource{p.bitmapId, 320, 260});
-        }
+        catalog = test::realBookCatalog(book);
         return true;
     }
 #endif
